@@ -1,0 +1,42 @@
+// CStdioFile: a file read as the run time's text stream does it. CR LF pairs
+// arrive as a single LF, a lone CR stays, and a Ctrl-Z byte ends the text.
+#pragma once
+
+#include "afx/RawFile.h"
+#include "afx/Types.h"
+
+class CStdioFile
+{
+public:
+    enum OpenFlags : unsigned
+    {
+        modeRead = 0x0000,
+        typeText = 0x4000,
+    };
+
+    CStdioFile() = default;
+    CStdioFile(const CStdioFile&) = delete;
+    CStdioFile& operator=(const CStdioFile&) = delete;
+
+    // Opens an existing file for reading without sharing. Fails for a missing
+    // file, one that another program holds open, and a path of MAX_PATH (260)
+    // characters or more.
+    bool Open(const wchar_t* pszFileName, unsigned nOpenFlags = modeRead | typeText);
+
+    // Reads up to nCount bytes of text in one call; fewer only at the end of
+    // the text. Raises CFileException when the system reports a read error.
+    unsigned Read(void* lpBuf, unsigned nCount);
+
+    void Close();
+
+private:
+    // Next raw byte, or -1 at the end of the file.
+    int PeekRaw();
+    void Consume() { ++m_nPos; }
+
+    afx::RawFile m_file;
+    unsigned char m_raw[4096] = {};
+    size_t m_nPos = 0;
+    size_t m_nLen = 0;
+    bool m_bEnd = false; // the end of the text has been reached
+};
