@@ -1,0 +1,86 @@
+#include "afx/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Shift_JIS (code page 932) texts and their UTF-16; the host's iconv and the
+// Windows conversion must agree on every row.
+namespace
+{
+
+struct SjisCase
+{
+    const char* name;
+    std::string sjis;
+    std::wstring wide;
+};
+
+const SjisCase kSjisCases[] = {
+    {"TE SU TO (katakana)", "\x83\x65\x83\x58\x83\x67", L"\u30C6\u30B9\u30C8"},
+    {"BAN GUMI (kanji)", "\x94\xD4\x91\x67", L"\u756A\u7D44"},
+    {"half-width katakana A", "\xB1", L"\uFF71"},
+    {"wave dash as Windows maps it", "\x81\x60", L"\uFF5E"},
+    {"circled digit one (NEC row 13)", "\x87\x40", L"\u2460"},
+    {"backslash stays a backslash", "C:\\a", L"C:\\a"},
+    {"ideographic space", "\x81\x40", L"\u3000"},
+    {"GAI BU NYUU RYOKU 1", "\x8A\x4F\x95\x94\x93\xFC\x97\xCD\x31", L"\u5916\u90E8\u5165\u529B\x31"},
+};
+
+} // namespace
+
+TEST(CodePageTest, ShiftJisAndUtf16AgreeBothWays)
+{
+    for (const SjisCase& c : kSjisCases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(afx::AnsiToWide(c.sjis), c.wide);
+        EXPECT_EQ(afx::WideToAnsi(c.wide), c.sjis);
+    }
+}
+
+TEST(CodePageTest, MeasuresThenConverts)
+{
+    const char* src = "\x83\x65\x83\x58\x83\x67"; // TE SU TO
+    // The terminator counts when the source length is -1.
+    EXPECT_EQ(afx::MultiByteToWide(afx::CodePage::Ansi, src, -1, nullptr, 0), 4);
+
+    wchar_t small[3] = {L'x', L'x', L'x'};
+    EXPECT_EQ(afx::MultiByteToWide(afx::CodePage::Ansi, src, -1, small, 3), 0);
+
+    wchar_t exact[4] = {};
+    EXPECT_EQ(afx::MultiByteToWide(afx::CodePage::Ansi, src, -1, exact, 4), 4);
+    EXPECT_EQ(std::wstring(exact), L"\u30C6\u30B9\u30C8");
+
+    // Two double-byte characters and the terminator.
+    EXPECT_EQ(afx::WideToMultiByte(afx::CodePage::Ansi, L"\u756A\u7D44", -1, nullptr, 0), 5);
+    char narrow[5] = {};
+    EXPECT_EQ(afx::WideToMultiByte(afx::CodePage::Ansi, L"\u756A\u7D44", -1, narrow, 5), 5);
+    EXPECT_EQ(std::string(narrow), "\x94\xD4\x91\x67");
+
+    EXPECT_EQ(afx::MultiByteToWide(afx::CodePage::Ansi, "", -1, nullptr, 0), 1);
+    EXPECT_EQ(afx::MultiByteToWide(afx::CodePage::Ansi, "abc", 0, nullptr, 0), 0);
+}
+
+TEST(CodePageTest, Utf8RoundTrips)
+{
+    // E5 A4 96 / E9 83 A8: GAI BU; F0 9F 93 BA: the television emoji.
+    const std::string utf8 = "\xE5\xA4\x96\xE9\x83\xA8 TV";
+    EXPECT_EQ(afx::Utf8ToWide(utf8), L"\u5916\u90E8 TV");
+    EXPECT_EQ(afx::WideToUtf8(L"\u5916\u90E8 TV"), utf8);
+    EXPECT_EQ(afx::MultiByteToWide(afx::CodePage::Utf8, "abc", -1, nullptr, 0), 4);
+    const std::wstring tv = afx::Utf8ToWide("\xF0\x9F\x93\xBA");
+    // One code point: a surrogate pair in UTF-16, one unit in UTF-32.
+    EXPECT_EQ(tv.size(), sizeof(wchar_t) == 2 ? 2u : 1u);
+    EXPECT_EQ(afx::WideToUtf8(tv), "\xF0\x9F\x93\xBA");
+}
+
+TEST(CodePageTest, UnconvertibleTextIsReplacedNotLost)
+{
+    // A lone lead byte is not Shift_JIS; the rest of the text still arrives.
+    const std::wstring wide = afx::AnsiToWide("a\x83");
+    ASSERT_EQ(wide.size(), 2u);
+    EXPECT_EQ(wide[0], L'a');
+    // A character without a Shift_JIS form becomes the default character.
+    EXPECT_EQ(afx::WideToAnsi(L"a\u00E9b").size(), 3u);
+}

@@ -1,0 +1,83 @@
+#include "afx/StdioFile.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+std::string ReadAll(const std::filesystem::path& file, unsigned count)
+{
+    CStdioFile f;
+    if (!f.Open(file.wstring().c_str()))
+        return "<not opened>";
+    std::string buffer(count, '\0');
+    const unsigned n = f.Read(&buffer[0], count);
+    buffer.resize(n);
+    return buffer;
+}
+
+} // namespace
+
+TEST(StdioFileTest, ReadsTextAsTheRunTimeDoes)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string want;
+    } cases[] = {
+        {"CR LF becomes LF", "a\r\nb\r\n", "a\nb\n"},
+        {"a lone CR stays", "a\rb\r", "a\rb\r"},
+        {"CR CR LF keeps the first CR", "a\r\r\nb", "a\r\nb"},
+        {"Ctrl-Z ends the text", std::string("ab\x1A") + "cd", "ab"},
+        {"CR before Ctrl-Z stays", "a\r\x1A\n", "a\r"},
+        {"NUL bytes are text", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"empty file", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadAll(dir.Write("case.txt", c.bytes), 100), c.want);
+    }
+}
+
+TEST(StdioFileTest, ReadsUpToTheCountInOneCall)
+{
+    TempDir dir;
+    // A CR LF pair that straddles the reader's internal 4096-byte buffer.
+    std::string bytes(4095, 'x');
+    bytes += "\r\nyz";
+    const auto file = dir.Write("long.txt", bytes);
+
+    EXPECT_EQ(ReadAll(file, 4097), std::string(4095, 'x') + "\ny");
+    EXPECT_EQ(ReadAll(file, 10), std::string(10, 'x'));
+
+    CStdioFile f;
+    ASSERT_TRUE(f.Open(file.wstring().c_str()));
+    std::string head(4095, '\0');
+    EXPECT_EQ(f.Read(&head[0], 4095), 4095u);
+    char tail[8] = {};
+    EXPECT_EQ(f.Read(tail, sizeof tail), 3u);
+    EXPECT_EQ(std::string(tail, 3), "\nyz");
+    EXPECT_EQ(f.Read(tail, sizeof tail), 0u);
+}
+
+TEST(StdioFileTest, DoesNotOpenMissingFilesOrOverlongPaths)
+{
+    TempDir dir;
+    CStdioFile f;
+    EXPECT_FALSE(f.Open((dir / "missing.tvpid").wstring().c_str()));
+
+    // 260 characters or more is refused before the file system is asked.
+    const auto file = dir.Write("present.txt", "x");
+    std::wstring path = file.wstring();
+    std::wstring padded = path;
+    padded.insert(0, 260, L'/');
+    EXPECT_FALSE(f.Open(padded.c_str()));
+    EXPECT_TRUE(f.Open(path.c_str()));
+}
