@@ -1,0 +1,272 @@
+#include "iepg/TvpiFile.h"
+
+#include "afx/CodePage.h"
+#include "afx/StdioFile.h"
+#include "moji/Decimal.h"
+
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+namespace
+{
+
+const wchar_t s_szAnalogType[] = L"Content-type: application/x-tv-program-info; charset=shift_jis";
+const wchar_t s_szDigitalType[] = L"Content-type: application/x-tv-program-digital-info; charset=shift_jis";
+
+enum class Field
+{
+    Version,
+    Station,
+    Year,
+    Month,
+    Date,
+    Start,
+    End,
+    Genre,
+    Title,
+    Subtitle,
+};
+
+// A header key: recognised only at the very start of a line, exact case, its
+// colon and one blank included. The value begins at nCut.
+struct Key
+{
+    const wchar_t* pszKey;
+    int nCut;
+    Field field;
+};
+
+// The analog station value is cut one character early, so it keeps the blank
+// after the colon: its text begins with a blank.
+const Key s_analogKeys[] = {
+    {L"version: ", 9, Field::Version},
+    {L"station: ", 8, Field::Station},
+    {L"year: ", 6, Field::Year},
+    {L"month: ", 7, Field::Month},
+    {L"date: ", 6, Field::Date},
+    {L"start: ", 7, Field::Start},
+    {L"end: ", 5, Field::End},
+    {L"program-title: ", 15, Field::Title},
+    {L"program-subtitle: ", 18, Field::Subtitle},
+};
+
+const Key s_digitalKeys[] = {
+    {L"version: ", 9, Field::Version},
+    {L"station-name: ", 14, Field::Station},
+    {L"year: ", 6, Field::Year},
+    {L"month: ", 7, Field::Month},
+    {L"date: ", 6, Field::Date},
+    {L"start: ", 7, Field::Start},
+    {L"end: ", 5, Field::End},
+    {L"genre-1: ", 9, Field::Genre},
+    {L"program-title: ", 15, Field::Title},
+    {L"program-subtitle: ", 18, Field::Subtitle},
+};
+
+template <size_t N> const Key* FindKey(const Key (&keys)[N], const CString& strLine)
+{
+    for (const Key& key : keys)
+    {
+        const size_t cch = std::wcslen(key.pszKey);
+        if (static_cast<size_t>(strLine.GetLength()) >= cch && std::wmemcmp(strLine.GetString(), key.pszKey, cch) == 0)
+            return &key;
+    }
+    return nullptr;
+}
+
+// A clock value "hh:mm": the hour is read from the whole value, the minutes
+// from its fourth character on, so a one-digit hour misplaces the minutes.
+struct Clock
+{
+    int nHour = 0;
+    int nMinute = 0;
+    bool bSeen = false;
+
+    void Read(const CString& strValue)
+    {
+        nHour = moji::ReadDecimal(strValue);
+        nMinute = moji::ReadDecimal(strValue.Mid(3));
+        bSeen = true;
+    }
+};
+
+struct Number
+{
+    int nValue = 0;
+    bool bSeen = false;
+
+    void Read(const CString& strValue)
+    {
+        nValue = moji::ReadDecimal(strValue);
+        bSeen = true;
+    }
+};
+
+// mAgicTV5's genre number for each ARIB STD-B10 major genre (low four bits).
+const DWORD s_dwGenreMap[16] = {
+    9,  // news, reports
+    3,  // sports
+    0,  // information, wide shows
+    1,  // drama
+    5,  // music
+    6,  // variety
+    2,  // movies
+    8,  // animation, special effects
+    7,  // documentary, culture
+    4,  // theatre, performances
+    10, // hobbies, education
+    0,  // welfare
+    0,  // reserved
+    0,  // reserved
+    0,  // extension
+    11, // other
+};
+
+} // namespace
+
+CTvpiFile::CTvpiFile(const wchar_t* pszFileName)
+{
+    Load(pszFileName);
+}
+
+CTvpiFile CTvpiFile::FromText(const void* pText, size_t cbText)
+{
+    char szText[kMaxBytes + 1];
+    const size_t cb = !pText ? 0 : cbText < kMaxBytes ? cbText : kMaxBytes;
+    if (cb)
+        std::memcpy(szText, pText, cb);
+    szText[cb] = '\0';
+    CTvpiFile doc;
+    doc.LoadText(szText);
+    return doc;
+}
+
+DWORD CTvpiFile::GetGenre() const
+{
+    return s_dwGenreMap[static_cast<unsigned>(m_nGenre) & 0x0F];
+}
+
+void CTvpiFile::Load(const wchar_t* pszFileName)
+{
+    CStdioFile file;
+    if (!file.Open(pszFileName, CStdioFile::modeRead | CStdioFile::typeText))
+        return;
+    char szText[kMaxBytes + 1];
+    const unsigned cb = file.Read(szText, kMaxBytes);
+    szText[cb] = '\0';
+    file.Close();
+    LoadText(szText);
+}
+
+void CTvpiFile::LoadText(const char* pszText)
+{
+    // The text ends at the first NUL. It holds at most kMaxChars characters
+    // with its terminator; 4500 bytes of single-byte text would need 4501, so
+    // such a text is cut to what fits.
+    std::wstring text;
+    const int need = afx::MultiByteToWide(afx::CodePage::Ansi, pszText, -1, nullptr, 0);
+    if (need > 0)
+    {
+        text.resize(static_cast<size_t>(need));
+        const int got = afx::MultiByteToWide(afx::CodePage::Ansi, pszText, -1, &text[0], need);
+        const size_t cch = got > 0 ? static_cast<size_t>(got) - 1 : 0;
+        text.resize(cch < kMaxChars - 1 ? cch : kMaxChars - 1);
+    }
+    const CString strText(text);
+
+    const int iLf = strText.Find(L'\n');
+    if (iLf < 0)
+        return;
+    const CString strFirst = strText.Left(iLf);
+    if (strFirst == s_szAnalogType)
+        ParseTvpi(strText.Mid(iLf + 1));
+    else if (strFirst == s_szDigitalType)
+        ParseTvpid(strText.Mid(iLf + 1));
+}
+
+void CTvpiFile::ParseTvpi(const CString& strRest)
+{
+    Parse(strRest, false);
+}
+
+void CTvpiFile::ParseTvpid(const CString& strRest)
+{
+    Parse(strRest, true);
+}
+
+void CTvpiFile::Parse(CString strRest, bool bDigital)
+{
+    Number year, month, date;
+    Clock start, end;
+    const int nVersion = bDigital ? 2 : 1;
+
+    int iPos = 0;
+    const int cchRest = strRest.GetLength();
+    for (;;)
+    {
+        // The next line runs to the next LF, or to the end of the text.
+        const int iLf = strRest.Find(L'\n', iPos);
+        const int iNext = iLf < 0 ? cchRest : iLf + 1;
+        const CString strLine = strRest.Mid(iPos, (iLf < 0 ? cchRest : iLf) - iPos);
+        iPos = iNext;
+
+        const Key* pKey = bDigital ? FindKey(s_digitalKeys, strLine) : FindKey(s_analogKeys, strLine);
+        if (pKey)
+        {
+            const CString strValue = strLine.Mid(pKey->nCut);
+            switch (pKey->field)
+            {
+            case Field::Version:
+                // Another version of the format: stop reading, keep what was
+                // stored, build no times.
+                if (moji::ReadDecimal(strValue) != nVersion)
+                    return;
+                break;
+            case Field::Station:
+                m_strStation = strValue;
+                break;
+            case Field::Title:
+                m_strTitle = strValue;
+                break;
+            case Field::Subtitle:
+                m_strSubtitle = strValue;
+                break;
+            case Field::Genre:
+                m_nGenre = moji::ReadDecimal(strValue);
+                break;
+            case Field::Year:
+                year.Read(strValue);
+                break;
+            case Field::Month:
+                month.Read(strValue);
+                break;
+            case Field::Date:
+                date.Read(strValue);
+                break;
+            case Field::Start:
+                start.Read(strValue);
+                break;
+            case Field::End:
+                end.Read(strValue);
+                break;
+            }
+        }
+        if (strLine.IsEmpty())
+            break;
+    }
+    m_strDescription = strRest.Mid(iPos);
+
+    // Without all five date and time lines the programme's time cannot be
+    // read: the same error as a field out of range.
+    if (!year.bSeen || !month.bSeen || !date.bSeen || !start.bSeen || !end.bSeen)
+        AtlThrow(E_FAIL);
+
+    const CTime tStart(year.nValue, month.nValue, date.nValue, start.nHour, start.nMinute, 0);
+    CTime tEnd(year.nValue, month.nValue, date.nValue, end.nHour, end.nMinute, 0);
+    // The programme runs past midnight.
+    if (tEnd < tStart)
+        tEnd += CTimeSpan(86400);
+    m_tStart = tStart;
+    m_tEnd = tEnd;
+}
