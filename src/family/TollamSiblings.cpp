@@ -1,0 +1,121 @@
+// CTollam: the program's folder and the sibling tools installed in it.
+#include "family/Tollam.h"
+
+#include <vector>
+
+namespace
+{
+
+const wchar_t kQuarvelFile[] = L"\\Quarvel.exe";
+const wchar_t kSendrickFile[] = L"\\Sendrick.exe";
+const wchar_t kPomFrayFile[] = L"\\PomFray.exe";
+const wchar_t kPomFraySilent[] = L" /s";
+// A running PomFray holds this mutex and shows a window of this exact title.
+const wchar_t kPomFrayMutex[] = L"Pomfray - Brenncok";
+const wchar_t kPomFrayTitle[] = L"PomFray";
+
+} // namespace
+
+CString tollam::ProgramFolder()
+{
+    // Grow the buffer until the whole path fits: a cut path would name
+    // another folder.
+    std::vector<wchar_t> path(MAX_PATH, L'\0');
+    for (;;)
+    {
+        const DWORD cch = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (cch == 0)
+            return CString();
+        if (cch < path.size())
+            break;
+        path.assign(path.size() * 2, L'\0');
+    }
+    CString strPath(path.data());
+    const int iLast = strPath.ReverseFind(L'\\');
+    return iLast < 0 ? CString() : strPath.Left(iLast);
+}
+
+CString tollam::FileBeside(const CString& strFolder, const wchar_t* pszFile)
+{
+    const CString strPath = strFolder + pszFile;
+    if (::GetFileAttributesW(strPath) == INVALID_FILE_ATTRIBUTES)
+        return CString();
+    return strPath;
+}
+
+bool tollam::StartPomFray(const CString& strPath, bool bSilent)
+{
+    if (strPath.IsEmpty())
+        return false;
+
+    // The executable is named explicitly, so nothing is looked for along the
+    // command line; its path is quoted there, so that a folder with blanks
+    // reaches PomFray as one argument.
+    CString strCommandLine;
+    strCommandLine.Format(L"\"%ls\"", strPath.GetString());
+    if (bSilent)
+        strCommandLine += kPomFraySilent;
+
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    wchar_t* pszCommandLine = strCommandLine.GetBuffer();
+    if (::CreateProcessW(strPath, pszCommandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
+                         &startup, &process))
+    {
+        ::CloseHandle(process.hThread);
+        ::CloseHandle(process.hProcess);
+    }
+    strCommandLine.ReleaseBuffer();
+    return true;
+}
+
+CString CTollam::_GetExePath()
+{
+    return tollam::ProgramFolder();
+}
+
+CString CTollam::GetQuarvelPath()
+{
+    return tollam::FileBeside(_GetExePath(), kQuarvelFile);
+}
+
+CString CTollam::GetSendrickPath()
+{
+    return tollam::FileBeside(_GetExePath(), kSendrickFile);
+}
+
+CString CTollam::GetPomFrayPath()
+{
+    return tollam::FileBeside(_GetExePath(), kPomFrayFile);
+}
+
+bool CTollam::PomFrayExecute(bool bSilent)
+{
+    return tollam::StartPomFray(GetPomFrayPath(), bSilent);
+}
+
+bool CTollam::CheckPomFrayExecute()
+{
+    const HANDLE hMutex = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kPomFrayMutex);
+    if (!hMutex)
+    {
+        m_hPomFrayWnd = nullptr;
+        return false;
+    }
+    // The mutex only shows that PomFray runs.
+    ::CloseHandle(hMutex);
+    m_hPomFrayWnd = ::FindWindowW(nullptr, kPomFrayTitle);
+    return true;
+}
+
+void CTollam::SendPomFrayExecute(HWND hWnd, DWORD dwCode)
+{
+    if (!m_hPomFrayWnd)
+        return;
+    COPYDATASTRUCT data = {};
+    data.dwData = dwCode;
+    data.cbData = 0;
+    data.lpData = nullptr;
+    ::SendMessageW(m_hPomFrayWnd, WM_COPYDATA, reinterpret_cast<WPARAM>(hWnd), reinterpret_cast<LPARAM>(&data));
+}
