@@ -96,6 +96,11 @@ public:
     wchar_t* GetBufferSetLength(int nLength);
     void ReleaseBuffer(int nNewLength = -1);
 
+    // String resource nID of the resource module; FALSE, leaving the string
+    // empty, when there is none. Windows builds only: it is defined with the
+    // window side of the framework.
+    BOOL LoadString(UINT nID);
+
     friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
     friend bool operator!=(const CString& a, const CString& b) { return a.m_str != b.m_str; }
     friend bool operator<(const CString& a, const CString& b) { return a.m_str < b.m_str; }
