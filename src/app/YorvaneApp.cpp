@@ -1,0 +1,72 @@
+#include "app/YorvaneApp.h"
+
+#include "app/YorvaneDlg.h"
+
+#include <commctrl.h>
+
+const wchar_t kYorvaneMutexName[] = L"iEPG to mAgicTV5 External - Brenncok";
+
+CYorvaneApp theApp;
+
+CYorvaneApp::CYorvaneApp() : CWinAppEx(TRUE), m_hMutex(nullptr) {}
+
+BOOL CYorvaneApp::InitInstance()
+{
+    // A browser may start us from its download folder: never load mAgicTV5's
+    // libraries (or anything else) from the current folder. The program's own
+    // folder, the system folders and PATH still serve.
+    ::SetDllDirectoryW(L"");
+
+    INITCOMMONCONTROLSEX icc = {};
+    icc.dwSize = sizeof icc;
+    icc.dwICC = ICC_WIN95_CLASSES;
+    ::InitCommonControlsEx(&icc);
+
+    CWinAppEx::InitInstance();
+    AfxEnableControlContainer();
+    SetRegistryKey(L"Brennock");
+
+    const CString strCmdLine(m_lpCmdLine);
+
+    HANDLE hRunning = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kYorvaneMutexName);
+    if (hRunning)
+    {
+        ::CloseHandle(hRunning);
+        HandOff(strCmdLine);
+        return FALSE;
+    }
+
+    // Never owned and never waited on: the mutex only marks that a copy runs,
+    // and its name lasts until this process ends.
+    m_hMutex = ::CreateMutexW(nullptr, FALSE, kYorvaneMutexName);
+
+    CYorvaneDlg dlg;
+    m_pMainWnd = &dlg;
+    if (!strCmdLine.IsEmpty())
+        dlg.m_strFilePath = strCmdLine;
+    dlg.DoModal();
+    return FALSE;
+}
+
+void CYorvaneApp::HandOff(const CString& strCmdLine)
+{
+    // An empty command line is sent too (cbData 2); the running copy ignores it.
+    COPYDATASTRUCT cds = {};
+    cds.dwData = 0;
+    cds.cbData = static_cast<DWORD>((strCmdLine.GetLength() + 1) * sizeof(wchar_t));
+    cds.lpData = const_cast<wchar_t*>(strCmdLine.GetString());
+
+    // The running copy's dialog carries the application name as its title.
+    // Without such a window (not created yet, or gone) the file is dropped.
+    HWND hRunning = ::FindWindowW(nullptr, m_pszAppName);
+    if (hRunning)
+        ::SendMessageW(hRunning, WM_COPYDATA, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&cds));
+}
+
+int CYorvaneApp::ExitInstance()
+{
+    // The handle stays open: the mutex and its name go with the process.
+    if (m_hMutex)
+        ::ReleaseMutex(m_hMutex);
+    return CWinAppEx::ExitInstance();
+}

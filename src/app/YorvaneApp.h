@@ -1,0 +1,27 @@
+// CYorvaneApp: the program's entry. The first copy marks itself with a named
+// mutex and runs the main dialog; a later copy hands its command line to the
+// running copy's window and ends.
+#pragma once
+
+#include "afx/WinApp.h"
+
+class CYorvaneApp : public CWinAppEx
+{
+public:
+    CYorvaneApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // The single-instance mutex as this copy created it; null in a later copy.
+    HANDLE m_hMutex;
+
+private:
+    // Sends the command line to the running copy's main window, if it has one.
+    void HandOff(const CString& strCmdLine);
+};
+
+extern CYorvaneApp theApp;
+
+// The name that marks a running copy; the sibling tools know it too.
+extern const wchar_t kYorvaneMutexName[];

@@ -1,0 +1,162 @@
+#include "app/YorvaneDlg.h"
+
+#include "app/AboutDlg.h"
+#include "app/IepgHandlers.h"
+#include "magictv/mAgicTV.h"
+#include "resource.h"
+
+#include "afx/PaintDC.h"
+#include "afx/WinApp.h"
+
+namespace
+{
+
+const wchar_t kCaption[] = L"Yorvane";
+
+} // namespace
+
+CYorvaneDlg::CYorvaneDlg(CWnd* pParent)
+    : CDialog(IDD_YORVANE_DIALOG, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)), m_pmAgicTV(nullptr)
+{
+}
+
+CYorvaneDlg::~CYorvaneDlg()
+{
+    delete m_pmAgicTV;
+}
+
+void CYorvaneDlg::ShowMessage(LPCWSTR lpszText)
+{
+    MessageBox(lpszText, kCaption, MB_ICONINFORMATION);
+}
+
+BOOL CYorvaneDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE))
+    {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty())
+        {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
+
+    // No window and no message: mAgicTV5's notifications are only stored, and
+    // the operations that wait for them read them there.
+    m_pmAgicTV = new CmAgicTV;
+    if (!m_pmAgicTV->Open(nullptr, 0))
+    {
+        ShowMessage(L"mAgicTV5がインストールされていません。");
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    if (m_pmAgicTV->GetNumOfExternalInput() == 0)
+    {
+        ShowMessage(L"mAgicTV5の外部入力が使えません。");
+        EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    if (m_strFilePath.IsEmpty())
+        return TRUE;
+
+    // Started with a file: the dialog is never offered; it closes once the
+    // file has been dealt with. The import itself is not built yet, so the
+    // file is not read.
+    EndDialog(IDCANCEL);
+    return TRUE;
+}
+
+BOOL CYorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED)
+    {
+        OnBnClickedOk();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CYorvaneDlg::OnSysCommand(UINT nID, LPARAM lParam)
+{
+    // IDM_ABOUTBOX with any of its four lowest bits set.
+    if ((nID & 0xFFF0) == IDM_ABOUTBOX)
+    {
+        CAboutDlg dlgAbout;
+        dlgAbout.DoModal();
+        return;
+    }
+    CDialog::OnSysCommand(nID, lParam);
+}
+
+void CYorvaneDlg::OnPaint()
+{
+    if (!IsIconic())
+    {
+        CDialog::OnPaint();
+        return;
+    }
+
+    // Minimised: draw the icon in the middle of the client area.
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int cxIcon = ::GetSystemMetrics(SM_CXICON);
+    const int cyIcon = ::GetSystemMetrics(SM_CYICON);
+    RECT rect;
+    GetClientRect(&rect);
+    const int x = (rect.right - rect.left - cxIcon + 1) / 2;
+    const int y = (rect.bottom - rect.top - cyIcon + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CYorvaneDlg::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_hIcon);
+}
+
+void CYorvaneDlg::OnDestroy()
+{
+    CDialog::OnDestroy();
+    // Deleting closes the connection.
+    delete m_pmAgicTV;
+    m_pmAgicTV = nullptr;
+}
+
+BOOL CYorvaneDlg::OnCopyData(HWND hWndFrom, COPYDATASTRUCT* pCopyDataStruct)
+{
+    // The text comes from another process: read no further than the bytes it
+    // sent, and stop at its terminator.
+    CString strPath;
+    if (pCopyDataStruct && pCopyDataStruct->lpData)
+    {
+        const wchar_t* pText = static_cast<const wchar_t*>(pCopyDataStruct->lpData);
+        const int nMax = static_cast<int>(pCopyDataStruct->cbData / sizeof(wchar_t));
+        int nLength = 0;
+        while (nLength < nMax && pText[nLength])
+            ++nLength;
+        strPath = CString(pText, nLength);
+    }
+    // An empty path is ignored, as at start-up. The import of a handed-over
+    // file is not built yet, so the file is not read.
+    (void)strPath;
+    return CDialog::OnCopyData(hWndFrom, pCopyDataStruct);
+}
+
+void CYorvaneDlg::OnBnClickedOk()
+{
+    // Without administrator rights the machine-wide keys cannot be written.
+    // Say so, and stay: closing as if it had worked would leave the user
+    // believing the browser now hands iEPG files to us.
+    if (!RegisterIepgHandlers())
+    {
+        ShowMessage(L"iEPGの起動プログラムとして登録できませんでした。管理者権限で実行してください。");
+        return;
+    }
+    CDialog::OnOK();
+}

@@ -1,0 +1,143 @@
+#include "magictv/mAgicTV.h"
+
+#include "magictv/EntryPoints.h"
+
+#include <atomic>
+#include <type_traits>
+
+namespace
+{
+
+// One set per process, shared by every CmAgicTV and the notification
+// callback. TvmCtl.dll may call back on a thread of its own, so the code and
+// its datum are published the way a waiting reader needs them: the datum is
+// stored before the code, the code with release and read with acquire, so a
+// reader that sees a new code also sees its datum.
+std::atomic<HWND> s_hNotifyWnd{nullptr};
+std::atomic<UINT> s_uNotifyMsg{0};
+std::atomic<int> s_nNotifyCode{0};
+std::atomic<DWORD> s_dwNotifyData{0};
+
+void CALLBACK TvmNotifyProc(int nCode, DWORD dwData)
+{
+    s_dwNotifyData.store(dwData, std::memory_order_relaxed);
+    s_nNotifyCode.store(nCode, std::memory_order_release);
+
+    // Only messages of the application range are posted: a caller that gives
+    // a system or control message number gets nothing sent in its name.
+    HWND hWnd = s_hNotifyWnd.load();
+    UINT uMsg = s_uNotifyMsg.load();
+    if (hWnd != nullptr && uMsg >= 0x8000)
+    {
+        ::PostMessageW(hWnd, uMsg, static_cast<WPARAM>(nCode), static_cast<LPARAM>(dwData));
+    }
+}
+
+static_assert(std::is_same<decltype(TvmNotifyProc), tv::TvmNotifyFn>::value, "the callback's signature");
+
+} // namespace
+
+CmAgicTV::CmAgicTV()
+    : m_hTvpAcs(nullptr), m_hTvmCtl(nullptr), m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false)
+{
+}
+
+CmAgicTV::~CmAgicTV()
+{
+    Close();
+}
+
+bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
+{
+    m_bOpen = false;
+    s_hNotifyWnd.store(hWnd);
+    s_uNotifyMsg.store(uMsg);
+
+    m_hTvpAcs = ::LoadLibraryW(L"TvpAcs.dll");
+    if (m_hTvpAcs == nullptr)
+    {
+        return false;
+    }
+    m_hTvmCtl = ::LoadLibraryW(L"TvmCtl.dll");
+    if (m_hTvmCtl == nullptr)
+    {
+        ::FreeLibrary(m_hTvpAcs);
+        m_hTvpAcs = nullptr;
+        return false;
+    }
+
+    // From here a failure leaves both libraries (and, after the TVP
+    // connection, that connection) in place: Close releases them.
+    auto pfnTvpOpen = tv::GetEntry<tv::TvpOpen>(m_hTvpAcs);
+    if (pfnTvpOpen == nullptr)
+    {
+        return false;
+    }
+    // mAgicTV5 wants 0 as the second argument.
+    if (pfnTvpOpen(&m_hTvp, 0) != 0)
+    {
+        m_hTvp = 0;
+        return false;
+    }
+
+    auto pfnTvmOpen = tv::GetEntry<tv::TvmOpen>(m_hTvmCtl);
+    if (pfnTvmOpen == nullptr)
+    {
+        return false;
+    }
+    if (pfnTvmOpen(&m_hTvm, TvmNotifyProc) != 0)
+    {
+        m_hTvm = 0;
+        return false;
+    }
+
+    m_bOpen = true;
+    return true;
+}
+
+void CmAgicTV::Close()
+{
+    if (m_hTvpAcs != nullptr)
+    {
+        // mAgicTV5's quirk: TVP closes through the address of its handle,
+        // TVM (below) through the handle itself and a 0.
+        auto pfnTvpClose = tv::GetEntry<tv::TvpClose>(m_hTvpAcs);
+        if (m_hTvp != 0 && pfnTvpClose != nullptr)
+        {
+            pfnTvpClose(&m_hTvp);
+        }
+        ::FreeLibrary(m_hTvpAcs);
+    }
+    if (m_hTvmCtl != nullptr)
+    {
+        auto pfnTvmClose = tv::GetEntry<tv::TvmClose>(m_hTvmCtl);
+        if (m_hTvm != 0 && pfnTvmClose != nullptr)
+        {
+            pfnTvmClose(m_hTvm, 0);
+        }
+        ::FreeLibrary(m_hTvmCtl);
+    }
+    m_hTvpAcs = nullptr;
+    m_hTvmCtl = nullptr;
+    m_hTvp = 0;
+    m_hTvm = 0;
+    m_bOpen = false;
+}
+
+int CmAgicTV::GetNumOfExternalInput()
+{
+    if (!m_bOpen)
+    {
+        return 0;
+    }
+    auto pfnCount = tv::GetEntry<tv::TvpGetNumofEnableExternalInputs>(m_hTvpAcs);
+    if (pfnCount == nullptr)
+    {
+        return 0;
+    }
+    // mAgicTV5 answers through the count; the call's own result says nothing
+    // more, and a count it leaves untouched stays 0.
+    int nCount = 0;
+    pfnCount(m_hTvp, &nCount);
+    return nCount;
+}

@@ -1,0 +1,115 @@
+// What every entry point of the stand-in does around its own work: take the
+// lock, read the state (writing the default scene when there is none), honour
+// a failing-call switch, save what the call changed, and log the call.
+#pragma once
+
+#include "Codes.h"
+#include "Store.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace standin
+{
+
+// The body gets the state, sets bChanged when the state must be saved, may
+// add a few words on its arguments to strDetail, and returns the answer.
+template <typename Body> DWORD RunCall(const char* pszEntry, Body body)
+{
+    Session session;
+    State state;
+    if (!session.Load(state))
+    {
+        return kStateError;
+    }
+    std::string detail;
+    DWORD result = 0;
+    if (FindFailingCall(state, pszEntry, result))
+    {
+        detail = "failing by switch";
+    }
+    else
+    {
+        bool changed = false;
+        result = body(state, changed, detail);
+        if (result == kOk && changed && !session.Save(state))
+        {
+            result = kStateError;
+        }
+    }
+    if (state.switches.bCallLog)
+    {
+        char line[160];
+        std::snprintf(line, sizeof line, "%s(%s) = %lu", pszEntry, detail.c_str(), static_cast<unsigned long>(result));
+        session.Log(line);
+    }
+    return result;
+}
+
+// The open connections of one library in this process: handle values the
+// stand-in gave out, each with one pointer of data.
+class HandleTable
+{
+public:
+    explicit HandleTable(DWORD dwFirst) : m_dwNext(dwFirst) {}
+
+    DWORD Open(void* pData)
+    {
+        Guard guard(m_lock);
+        DWORD h = m_dwNext++;
+        m_open.emplace_back(h, pData);
+        return h;
+    }
+    bool Close(DWORD h)
+    {
+        Guard guard(m_lock);
+        for (auto it = m_open.begin(); it != m_open.end(); ++it)
+        {
+            if (it->first == h)
+            {
+                m_open.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool IsOpen(DWORD h)
+    {
+        Guard guard(m_lock);
+        for (const auto& entry : m_open)
+        {
+            if (entry.first == h)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The data of the connection opened last, or null when none is open.
+    void* Latest()
+    {
+        Guard guard(m_lock);
+        return m_open.empty() ? nullptr : m_open.back().second;
+    }
+
+private:
+    class Guard
+    {
+    public:
+        explicit Guard(SRWLOCK& lock) : m_lock(lock) { ::AcquireSRWLockExclusive(&m_lock); }
+        ~Guard() { ::ReleaseSRWLockExclusive(&m_lock); }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        SRWLOCK& m_lock;
+    };
+
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    DWORD m_dwNext;
+    std::vector<std::pair<DWORD, void*>> m_open;
+};
+
+} // namespace standin

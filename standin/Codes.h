@@ -1,0 +1,20 @@
+// What the stand-in's entry points answer. 0 is success, as in mAgicTV5; 5 is
+// mAgicTV5's own answer for a station missing from the preset table. The other
+// failure codes are the stand-in's, so that a test can tell its faults apart.
+#pragma once
+
+#include "afx/Types.h"
+
+namespace standin
+{
+
+constexpr DWORD kOk = 0;
+constexpr DWORD kNoMore = 1;      // an enumeration has ended; no such reservation or entry
+constexpr DWORD kBadHandle = 2;   // the connection handle is not open
+constexpr DWORD kBadArgument = 3; // a null pointer, or a text not terminated within its array
+constexpr DWORD kStateError = 4;  // the state file cannot be read, is invalid, or cannot be written
+constexpr DWORD kNotInTable = 5;  // the station has no entry in the preset table
+constexpr DWORD kNoAnsiName = 6;  // a station name does not fit the caller's buffer in the ANSI code page
+constexpr DWORD kNotProvided = 9; // this stand-in does not provide the operation yet
+
+} // namespace standin

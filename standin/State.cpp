@@ -1,0 +1,1139 @@
+#include "State.h"
+
+#include "EntryNames.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace standin
+{
+
+namespace
+{
+
+// ---- text conversions -------------------------------------------------------
+
+std::string Trim(const std::string& text)
+{
+    size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+    {
+        return std::string();
+    }
+    size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Lower(std::string text)
+{
+    for (char& ch : text)
+    {
+        if (ch >= 'A' && ch <= 'Z')
+        {
+            ch = static_cast<char>(ch - 'A' + 'a');
+        }
+    }
+    return text;
+}
+
+// ---- writing ----------------------------------------------------------------
+
+std::string Quote(const std::wstring& text)
+{
+    std::string utf8 = WideToUtf8(text);
+    std::string out = "\"";
+    for (unsigned char ch : utf8)
+    {
+        switch (ch)
+        {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (ch < 0x20 || ch == 0x7F)
+            {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", ch);
+                out += hex;
+            }
+            else
+            {
+                out += static_cast<char>(ch);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+class Writer
+{
+public:
+    void Line(const char* pszFormat, ...) __attribute__((format(printf, 2, 3)))
+    {
+        char buffer[512];
+        va_list args;
+        va_start(args, pszFormat);
+        std::vsnprintf(buffer, sizeof buffer, pszFormat, args);
+        va_end(args);
+        m_text += buffer;
+        m_text += "\r\n";
+    }
+    void Text(const char* pszKey, const std::wstring& value) { m_text += pszKey + (" = " + Quote(value)) + "\r\n"; }
+    void Time(const char* pszKey, const SYSTEMTIME& st)
+    {
+        char buffer[128];
+        int n = std::snprintf(buffer, sizeof buffer, "%s = %04u-%02u-%02u %02u:%02u:%02u", pszKey, st.wYear, st.wMonth,
+                              st.wDay, st.wHour, st.wMinute, st.wSecond);
+        if (st.wMilliseconds != 0)
+        {
+            n += std::snprintf(buffer + n, sizeof buffer - n, ".%03u", st.wMilliseconds);
+        }
+        if (st.wDayOfWeek != 0)
+        {
+            std::snprintf(buffer + n, sizeof buffer - n, " dow %u", st.wDayOfWeek);
+        }
+        Line("%s", buffer);
+    }
+    const std::string& Result() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+const char* AnswerText(const Answer& answer, char* buffer, size_t cb)
+{
+    switch (answer.kind)
+    {
+    case Answer::Notify:
+        std::snprintf(buffer, cb, "notify %lu", static_cast<unsigned long>(answer.dwCode));
+        break;
+    case Answer::Return:
+        std::snprintf(buffer, cb, "return %lu", static_cast<unsigned long>(answer.dwCode));
+        break;
+    case Answer::None:
+        std::snprintf(buffer, cb, "none");
+        break;
+    }
+    return buffer;
+}
+
+// ---- reading ----------------------------------------------------------------
+
+// Unsigned number, decimal or 0x-hexadecimal, no larger than max.
+bool ParseUnsigned(const std::string& text, unsigned long long max, unsigned long long& value)
+{
+    std::string t = Trim(text);
+    int base = 10;
+    size_t i = 0;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X'))
+    {
+        base = 16;
+        i = 2;
+    }
+    if (i >= t.size())
+    {
+        return false;
+    }
+    unsigned long long v = 0;
+    for (; i < t.size(); ++i)
+    {
+        int digit;
+        char ch = t[i];
+        if (ch >= '0' && ch <= '9')
+        {
+            digit = ch - '0';
+        }
+        else if (base == 16 && ch >= 'a' && ch <= 'f')
+        {
+            digit = ch - 'a' + 10;
+        }
+        else if (base == 16 && ch >= 'A' && ch <= 'F')
+        {
+            digit = ch - 'A' + 10;
+        }
+        else
+        {
+            return false;
+        }
+        v = v * base + digit;
+        if (v > max)
+        {
+            return false;
+        }
+    }
+    value = v;
+    return true;
+}
+
+bool ParseSigned(const std::string& text, int& value)
+{
+    std::string t = Trim(text);
+    bool negative = !t.empty() && t[0] == '-';
+    unsigned long long v;
+    if (!ParseUnsigned(negative ? t.substr(1) : t, negative ? 0x80000000ull : 0x7FFFFFFFull, v))
+    {
+        return false;
+    }
+    value = negative ? static_cast<int>(-static_cast<long long>(v)) : static_cast<int>(v);
+    return true;
+}
+
+bool ParseBool(const std::string& text, bool& value)
+{
+    std::string t = Lower(Trim(text));
+    if (t == "yes" || t == "true" || t == "1")
+    {
+        value = true;
+        return true;
+    }
+    if (t == "no" || t == "false" || t == "0")
+    {
+        value = false;
+        return true;
+    }
+    return false;
+}
+
+// A quoted text with escapes, or an unquoted one taken as it stands.
+bool ParseText(const std::string& text, std::wstring& value, std::string& why)
+{
+    std::string t = Trim(text);
+    std::string utf8;
+    if (t.empty() || t[0] != '"')
+    {
+        utf8 = t;
+    }
+    else
+    {
+        size_t i = 1;
+        for (;; ++i)
+        {
+            if (i >= t.size())
+            {
+                why = "a quoted text has no closing quotation mark";
+                return false;
+            }
+            char ch = t[i];
+            if (ch == '"')
+            {
+                break;
+            }
+            if (ch != '\\')
+            {
+                utf8 += ch;
+                continue;
+            }
+            if (++i >= t.size())
+            {
+                why = "a quoted text ends inside an escape";
+                return false;
+            }
+            switch (t[i])
+            {
+            case '\\':
+                utf8 += '\\';
+                break;
+            case '"':
+                utf8 += '"';
+                break;
+            case 'n':
+                utf8 += '\n';
+                break;
+            case 'r':
+                utf8 += '\r';
+                break;
+            case 't':
+                utf8 += '\t';
+                break;
+            case 'x':
+            {
+                unsigned long long code;
+                if (i + 2 >= t.size() || !ParseUnsigned("0x" + t.substr(i + 1, 2), 0x7F, code) || code == 0)
+                {
+                    why = "\\x needs two hexadecimal digits naming a character from 01 to 7F";
+                    return false;
+                }
+                utf8 += static_cast<char>(code);
+                i += 2;
+                break;
+            }
+            default:
+                why = "unknown escape in a quoted text";
+                return false;
+            }
+        }
+        if (!Trim(t.substr(i + 1)).empty())
+        {
+            why = "text after the closing quotation mark";
+            return false;
+        }
+    }
+    bool valid = true;
+    value = Utf8ToWide(utf8, &valid);
+    if (!valid)
+    {
+        why = "the text is not valid UTF-8";
+        return false;
+    }
+    return true;
+}
+
+// "YYYY-MM-DD hh:mm[:ss[.mmm]] [dow N]": each field a WORD, not checked
+// against the calendar, so that a scene may hold whatever mAgicTV5 could.
+bool ParseTime(const std::string& text, SYSTEMTIME& st)
+{
+    std::string t = Trim(text);
+    unsigned long long f[7] = {};
+    const char separators[] = "-- ::.";
+    size_t pos = 0;
+    int count = 0;
+    for (; count < 7; ++count)
+    {
+        size_t end = pos;
+        while (end < t.size() && t[end] >= '0' && t[end] <= '9')
+        {
+            ++end;
+        }
+        if (end == pos || !ParseUnsigned(t.substr(pos, end - pos), 0xFFFF, f[count]))
+        {
+            return false;
+        }
+        pos = end;
+        if (count == 6 || pos >= t.size() || t[pos] != separators[count])
+        {
+            ++count;
+            break;
+        }
+        ++pos;
+    }
+    if (count < 5)
+    {
+        return false;
+    }
+    unsigned long long dow = 0;
+    std::string rest = Trim(t.substr(pos));
+    if (!rest.empty())
+    {
+        if (rest.compare(0, 3, "dow") != 0 || !ParseUnsigned(rest.substr(3), 0xFFFF, dow))
+        {
+            return false;
+        }
+    }
+    st.wYear = static_cast<WORD>(f[0]);
+    st.wMonth = static_cast<WORD>(f[1]);
+    st.wDay = static_cast<WORD>(f[2]);
+    st.wHour = static_cast<WORD>(f[3]);
+    st.wMinute = static_cast<WORD>(f[4]);
+    st.wSecond = static_cast<WORD>(f[5]);
+    st.wMilliseconds = static_cast<WORD>(f[6]);
+    st.wDayOfWeek = static_cast<WORD>(dow);
+    return true;
+}
+
+// "YYYY-MM-DD" of the last repeat date: bytes 1 to 3 of dwContinue.
+bool ParseUntil(const std::string& text, DWORD& dwContinue)
+{
+    std::string t = Trim(text);
+    unsigned long long y, m, d;
+    size_t a = t.find('-');
+    size_t b = a == std::string::npos ? a : t.find('-', a + 1);
+    if (b == std::string::npos || !ParseUnsigned(t.substr(0, a), 1970 + 255, y) || y < 1970 ||
+        !ParseUnsigned(t.substr(a + 1, b - a - 1), 255, m) || !ParseUnsigned(t.substr(b + 1), 255, d))
+    {
+        return false;
+    }
+    dwContinue = (dwContinue & 0xFF) | static_cast<DWORD>(y - 1970) << 8 | static_cast<DWORD>(m) << 16 |
+                 static_cast<DWORD>(d) << 24;
+    return true;
+}
+
+bool ParseAnswer(const std::string& text, Answer& answer)
+{
+    std::string t = Lower(Trim(text));
+    if (t == "none")
+    {
+        answer = {Answer::None, 0};
+        return true;
+    }
+    unsigned long long code;
+    if (t.compare(0, 6, "notify") == 0 && ParseUnsigned(t.substr(6), 0xFFFFFFFF, code))
+    {
+        answer = {Answer::Notify, static_cast<DWORD>(code)};
+        return true;
+    }
+    if (t.compare(0, 6, "return") == 0 && ParseUnsigned(t.substr(6), 0xFFFFFFFF, code) && code != 0)
+    {
+        answer = {Answer::Return, static_cast<DWORD>(code)};
+        return true;
+    }
+    return false;
+}
+
+class Parser
+{
+public:
+    Parser(State& state, std::wstring& strError) : m_state(state), m_strError(strError) {}
+
+    bool Run(const std::string& text)
+    {
+        m_state = State();
+        size_t pos = 0;
+        if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        {
+            pos = 3;
+        }
+        while (pos < text.size())
+        {
+            ++m_nLine;
+            size_t end = text.find('\n', pos);
+            std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+            pos = end == std::string::npos ? text.size() : end + 1;
+            if (!line.empty() && line.back() == '\r')
+            {
+                line.pop_back();
+            }
+            if (!Line(Trim(line)))
+            {
+                return false;
+            }
+        }
+        return Finish();
+    }
+
+private:
+    enum class Section
+    {
+        Top,
+        Switches,
+        Input,
+        Reservation,
+    };
+
+    bool Fail(const std::string& why)
+    {
+        char prefix[32] = "";
+        if (m_nLine > 0)
+        {
+            std::snprintf(prefix, sizeof prefix, "line %d: ", m_nLine);
+        }
+        m_strError = Utf8ToWide(prefix + why);
+        return false;
+    }
+
+    bool Line(const std::string& line)
+    {
+        if (line.empty() || line[0] == '#')
+        {
+            return true;
+        }
+        if (line[0] == '[')
+        {
+            if (m_section == Section::Reservation && !m_bHasID)
+            {
+                return Fail("the reservation above this line has no id");
+            }
+            std::string name = Lower(line);
+            if (name == "[switches]")
+            {
+                m_section = Section::Switches;
+            }
+            else if (name == "[input]")
+            {
+                m_section = Section::Input;
+                m_state.inputs.emplace_back();
+            }
+            else if (name == "[reservation]")
+            {
+                m_section = Section::Reservation;
+                m_state.reservations.emplace_back();
+                m_bHasID = false;
+            }
+            else
+            {
+                return Fail("unknown section " + line);
+            }
+            return true;
+        }
+        size_t eq = line.find('=');
+        if (eq == std::string::npos)
+        {
+            return Fail("expected key = value");
+        }
+        std::string key = Lower(Trim(line.substr(0, eq)));
+        std::string value = line.substr(eq + 1);
+        bool known = true;
+        bool ok = true;
+        switch (m_section)
+        {
+        case Section::Top:
+            ok = Top(key, value, known);
+            break;
+        case Section::Switches:
+            ok = SwitchKey(key, value, known);
+            break;
+        case Section::Input:
+            ok = InputKey(key, value, known);
+            break;
+        case Section::Reservation:
+            ok = ReservationKey(key, value, known);
+            break;
+        }
+        if (!known)
+        {
+            return Fail("unknown key " + key);
+        }
+        if (!ok)
+        {
+            return Fail(m_why.empty() ? "bad value for " + key : key + ": " + m_why);
+        }
+        return true;
+    }
+
+    template <typename T> bool Number(const std::string& value, T& field, unsigned long long max)
+    {
+        unsigned long long v;
+        if (!ParseUnsigned(value, max, v))
+        {
+            return false;
+        }
+        field = static_cast<T>(v);
+        return true;
+    }
+
+    bool Top(const std::string& key, const std::string& value, bool& known)
+    {
+        if (key == "area")
+        {
+            return ParseSigned(value, m_state.nArea);
+        }
+        if (key == "area-second")
+        {
+            return ParseSigned(value, m_state.nAreaSecond);
+        }
+        if (key == "next-id")
+        {
+            return Number(value, m_state.dwNextID, 0xFFFFFFFF);
+        }
+        known = false;
+        return false;
+    }
+
+    bool SwitchKey(const std::string& key, const std::string& value, bool& known)
+    {
+        Switches& sw = m_state.switches;
+        if (key == "refuse-load")
+        {
+            sw.bRefuseTvpAcs = sw.bRefuseTvmCtl = false;
+            std::string list = Lower(value);
+            for (char& ch : list)
+            {
+                ch = ch == ',' ? ' ' : ch;
+            }
+            size_t pos = 0;
+            while (pos < list.size())
+            {
+                size_t end = list.find(' ', pos);
+                std::string name = list.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+                pos = end == std::string::npos ? list.size() : end + 1;
+                if (name.empty() || name == "none")
+                {
+                    continue;
+                }
+                if (name == "tvpacs.dll")
+                {
+                    sw.bRefuseTvpAcs = true;
+                }
+                else if (name == "tvmctl.dll")
+                {
+                    sw.bRefuseTvmCtl = true;
+                }
+                else
+                {
+                    m_why = "names TvpAcs.dll, TvmCtl.dll or none, not " + name;
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (key == "fail")
+        {
+            std::string t = Trim(value);
+            size_t blank = t.find_first_of(" \t");
+            FailingCall call;
+            call.strEntry = t.substr(0, blank);
+            if (!IsEntryName(call.strEntry.c_str()))
+            {
+                m_why = "no entry point is named " + call.strEntry;
+                return false;
+            }
+            unsigned long long code = 1;
+            if (blank != std::string::npos && !ParseUnsigned(t.substr(blank), 0xFFFFFFFF, code))
+            {
+                return false;
+            }
+            if (code == 0)
+            {
+                m_why = "a failing call needs a code other than 0";
+                return false;
+            }
+            call.dwCode = static_cast<DWORD>(code);
+            sw.failing.push_back(call);
+            return true;
+        }
+        if (key == "call-log")
+        {
+            return ParseBool(value, sw.bCallLog);
+        }
+        if (key == "dialogs")
+        {
+            std::string t = Lower(Trim(value));
+            if (t == "user")
+            {
+                sw.dialogs = DialogAnswer::User;
+            }
+            else if (t == "ok")
+            {
+                sw.dialogs = DialogAnswer::Ok;
+            }
+            else if (t == "cancel")
+            {
+                sw.dialogs = DialogAnswer::Cancel;
+            }
+            else
+            {
+                return false;
+            }
+            return true;
+        }
+        if (key == "register-ok")
+        {
+            return ParseAnswer(value, sw.registerOk);
+        }
+        if (key == "register-cancel")
+        {
+            return ParseAnswer(value, sw.registerCancel);
+        }
+        known = false;
+        return false;
+    }
+
+    // Text that must fit a fixed array of the records.
+    bool RecordText(const std::string& value, std::wstring& field, size_t cbCapacity)
+    {
+        if (!ParseText(value, field, m_why))
+        {
+            return false;
+        }
+        if (field.find(L'\0') != std::wstring::npos || !AnsiFits(field, cbCapacity))
+        {
+            char why[128];
+            std::snprintf(why, sizeof why, "the text must be written in the ANSI code page in at most %u bytes",
+                          static_cast<unsigned>(cbCapacity - 1));
+            m_why = why;
+            return false;
+        }
+        return true;
+    }
+
+    // The fields of a channel, under their names in an input section or,
+    // with the prefix "channel-", in a reservation section.
+    bool ChannelKey(const std::string& key, const std::string& value, Channel& ch, bool& known)
+    {
+        if (key == "channel-no")
+        {
+            return Number(value, ch.wChannelNo, 0xFFFF);
+        }
+        if (key == "channel")
+        {
+            return Number(value, ch.dwChannel, 0xFFFFFFFF);
+        }
+        if (key == "reserved1")
+        {
+            return Number(value, ch.wReserved1, 0xFFFF);
+        }
+        if (key == "reserved3")
+        {
+            return Number(value, ch.dwReserved3, 0xFFFFFFFF);
+        }
+        if (key == "reserved4")
+        {
+            return Number(value, ch.wReserved4, 0xFFFF);
+        }
+        if (key == "reserved5")
+        {
+            return Number(value, ch.wReserved5, 0xFFFF);
+        }
+        if (key == "name")
+        {
+            return RecordText(value, ch.strName, sizeof tagTVCHANNELINFO().szName);
+        }
+        known = false;
+        return false;
+    }
+
+    bool InputKey(const std::string& key, const std::string& value, bool& known)
+    {
+        Input& input = m_state.inputs.back();
+        if (key == "usable")
+        {
+            return ParseBool(value, input.bUsable);
+        }
+        return ChannelKey(key, value, input.channel, known);
+    }
+
+    bool ReservationKey(const std::string& key, const std::string& value, bool& known)
+    {
+        Reservation& r = m_state.reservations.back();
+        if (key == "id")
+        {
+            if (!Number(value, r.dwReserveID, 0xFFFFFFFF) || r.dwReserveID == 0)
+            {
+                m_why = "a reservation ID is a number from 1";
+                return false;
+            }
+            m_bHasID = true;
+            return true;
+        }
+        if (key == "channel-no" || key == "channel")
+        {
+            return ChannelKey(key, value, r.channel, known);
+        }
+        if (key.compare(0, 8, "channel-") == 0)
+        {
+            return ChannelKey(key.substr(8), value, r.channel, known);
+        }
+        if (key == "reserved")
+        {
+            return Number(value, r.dwReserved, 0xFFFFFFFF);
+        }
+        if (key == "start")
+        {
+            return ParseTime(value, r.stStart);
+        }
+        if (key == "end")
+        {
+            return ParseTime(value, r.stEnd);
+        }
+        if (key == "mode")
+        {
+            return Number(value, r.dwMode, 0xFFFFFFFF);
+        }
+        if (key == "title")
+        {
+            return RecordText(value, r.strTitle, sizeof tagTVMRESERVEINFO().szTitle);
+        }
+        if (key == "description")
+        {
+            return RecordText(value, r.strDescription, sizeof tagTVMRESERVEINFO().szDescription);
+        }
+        if (key == "weekdays")
+        {
+            BYTE mask;
+            if (!Number(value, mask, 0xFF))
+            {
+                return false;
+            }
+            r.dwContinue = (r.dwContinue & ~0xFFu) | mask;
+            return true;
+        }
+        if (key == "until")
+        {
+            return ParseUntil(value, r.dwContinue);
+        }
+        if (key == "reserved1")
+        {
+            return Number(value, r.bReserved1, 0xFF);
+        }
+        if (key == "option")
+        {
+            return Number(value, r.bOption, 0xFF);
+        }
+        if (key == "genre")
+        {
+            return Number(value, r.bGenre, 0xFF);
+        }
+        if (key == "reserved2")
+        {
+            return Number(value, r.bReserved2, 0xFF);
+        }
+        known = false;
+        return false;
+    }
+
+    bool Finish()
+    {
+        if (m_section == Section::Reservation && !m_bHasID)
+        {
+            return Fail("the last reservation has no id");
+        }
+        std::vector<DWORD> ids;
+        for (const Reservation& r : m_state.reservations)
+        {
+            ids.push_back(r.dwReserveID);
+        }
+        std::sort(ids.begin(), ids.end());
+        for (size_t i = 0; i < ids.size(); ++i)
+        {
+            if (i > 0 && ids[i] == ids[i - 1])
+            {
+                m_nLine = 0;
+                return Fail("two reservations have the id " + std::to_string(ids[i]));
+            }
+        }
+        // The next ID is never one in use, whatever the file says.
+        if (!ids.empty() && m_state.dwNextID <= ids.back())
+        {
+            m_state.dwNextID = ids.back() + 1;
+        }
+        return true;
+    }
+
+    State& m_state;
+    std::wstring& m_strError;
+    std::string m_why;
+    Section m_section = Section::Top;
+    int m_nLine = 0;
+    bool m_bHasID = true;
+};
+
+} // namespace
+
+// ---- conversions ------------------------------------------------------------
+
+std::wstring Utf8ToWide(const std::string& text, bool* pbValid)
+{
+    if (pbValid)
+    {
+        *pbValid = true;
+    }
+    if (text.empty())
+    {
+        return std::wstring();
+    }
+    int n =
+        ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    if (n <= 0)
+    {
+        if (pbValid)
+        {
+            *pbValid = false;
+        }
+        return std::wstring();
+    }
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}
+
+std::string WideToUtf8(const std::wstring& text)
+{
+    if (text.empty())
+    {
+        return std::string();
+    }
+    int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0)
+    {
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], n, nullptr, nullptr);
+    }
+    return utf8;
+}
+
+std::wstring AnsiToWide(const char* psz, size_t cb)
+{
+    if (cb == 0)
+    {
+        return std::wstring();
+    }
+    int n = ::MultiByteToWideChar(CP_ACP, 0, psz, static_cast<int>(cb), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0)
+    {
+        ::MultiByteToWideChar(CP_ACP, 0, psz, static_cast<int>(cb), &wide[0], n);
+    }
+    return wide;
+}
+
+namespace
+{
+
+// The ANSI form of a text, or false when a character has none.
+bool ToAnsi(const std::wstring& text, std::string& ansi)
+{
+    ansi.clear();
+    if (text.empty())
+    {
+        return true;
+    }
+    BOOL usedDefault = FALSE;
+    int n =
+        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, &usedDefault);
+    if (n <= 0 || usedDefault)
+    {
+        return false;
+    }
+    ansi.assign(static_cast<size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &ansi[0], n, nullptr, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool AnsiFits(const std::wstring& text, size_t cbCapacity)
+{
+    std::string ansi;
+    return ToAnsi(text, ansi) && ansi.size() < cbCapacity;
+}
+
+bool WideToAnsi(const std::wstring& text, char* buffer, size_t cbCapacity)
+{
+    std::memset(buffer, 0, cbCapacity);
+    std::string ansi;
+    if (!ToAnsi(text, ansi) || ansi.size() >= cbCapacity)
+    {
+        return false;
+    }
+    std::memcpy(buffer, ansi.data(), ansi.size());
+    return true;
+}
+
+namespace
+{
+
+// The text of a record's array, or false when it has no terminator there.
+bool FromArray(const char* array, size_t cbCapacity, std::wstring& text)
+{
+    const void* nul = std::memchr(array, 0, cbCapacity);
+    if (nul == nullptr)
+    {
+        return false;
+    }
+    text = AnsiToWide(array, static_cast<const char*>(nul) - array);
+    // Bytes the code page does not know widen to a replacement character,
+    // which may take more room than they did: what cannot be written back
+    // into the array is refused, so the state file stays valid.
+    return AnsiFits(text, cbCapacity);
+}
+
+} // namespace
+
+void ToRecord(const Channel& channel, tagTVCHANNELINFO& record)
+{
+    std::memset(&record, 0, sizeof record);
+    record.wReserved1 = channel.wReserved1;
+    record.wChannelNo = channel.wChannelNo;
+    record.dwChannel = channel.dwChannel;
+    WideToAnsi(channel.strName, record.szName, sizeof record.szName);
+    record.dwReserved3 = channel.dwReserved3;
+    record.wReserved4 = channel.wReserved4;
+    record.wReserved5 = channel.wReserved5;
+}
+
+void ToRecord(const Reservation& r, tagTVMRESERVEINFO& record)
+{
+    std::memset(&record, 0, sizeof record);
+    record.dwReserveID = r.dwReserveID;
+    record.dwReserved = r.dwReserved;
+    ToRecord(r.channel, record.ChannelInfo);
+    record.stStart = r.stStart;
+    record.stEnd = r.stEnd;
+    record.dwMode = r.dwMode;
+    WideToAnsi(r.strTitle, record.szTitle, sizeof record.szTitle);
+    WideToAnsi(r.strDescription, record.szDescription, sizeof record.szDescription);
+    record.dwContinue = r.dwContinue;
+    record.bReserved1 = r.bReserved1;
+    record.bOption = r.bOption;
+    record.bGenre = r.bGenre;
+    record.bReserved2 = r.bReserved2;
+}
+
+bool FromRecord(const tagTVCHANNELINFO& record, Channel& channel)
+{
+    Channel c;
+    if (!FromArray(record.szName, sizeof record.szName, c.strName))
+    {
+        return false;
+    }
+    c.wReserved1 = record.wReserved1;
+    c.wChannelNo = record.wChannelNo;
+    c.dwChannel = record.dwChannel;
+    c.dwReserved3 = record.dwReserved3;
+    c.wReserved4 = record.wReserved4;
+    c.wReserved5 = record.wReserved5;
+    channel = c;
+    return true;
+}
+
+bool FromRecord(const tagTVMRESERVEINFO& record, Reservation& reservation)
+{
+    Reservation r;
+    if (!FromRecord(record.ChannelInfo, r.channel) || !FromArray(record.szTitle, sizeof record.szTitle, r.strTitle) ||
+        !FromArray(record.szDescription, sizeof record.szDescription, r.strDescription))
+    {
+        return false;
+    }
+    r.dwReserveID = record.dwReserveID;
+    r.dwReserved = record.dwReserved;
+    r.stStart = record.stStart;
+    r.stEnd = record.stEnd;
+    r.dwMode = record.dwMode;
+    r.dwContinue = record.dwContinue;
+    r.bReserved1 = record.bReserved1;
+    r.bOption = record.bOption;
+    r.bGenre = record.bGenre;
+    r.bReserved2 = record.bReserved2;
+    reservation = r;
+    return true;
+}
+
+// ---- the state --------------------------------------------------------------
+
+State DefaultScene()
+{
+    State state;
+    Input first;
+    first.channel.wChannelNo = 1;
+    first.channel.dwChannel = 0x0101;
+    first.channel.strName = L"外部入力1";
+    Input second;
+    second.channel.wChannelNo = 2;
+    second.channel.dwChannel = 0x0102;
+    second.channel.strName = L"外部入力2";
+    state.inputs = {first, second};
+    return state;
+}
+
+std::string FormatState(const State& state)
+{
+    Writer w;
+    w.Line("# mAgicTV5 stand-in state (format: standin/README.md). The stand-in rewrites");
+    w.Line("# this file in this layout whenever it changes the scene.");
+    w.Line("area = %d", state.nArea);
+    w.Line("area-second = %d", state.nAreaSecond);
+    w.Line("next-id = %lu", static_cast<unsigned long>(state.dwNextID));
+
+    const Switches& sw = state.switches;
+    w.Line("%s", "");
+    w.Line("[switches]");
+    w.Line("refuse-load = %s", sw.bRefuseTvpAcs && sw.bRefuseTvmCtl ? "TvpAcs.dll, TvmCtl.dll"
+                               : sw.bRefuseTvpAcs                   ? "TvpAcs.dll"
+                               : sw.bRefuseTvmCtl                   ? "TvmCtl.dll"
+                                                                    : "none");
+    for (const FailingCall& call : sw.failing)
+    {
+        w.Line("fail = %s %lu", call.strEntry.c_str(), static_cast<unsigned long>(call.dwCode));
+    }
+    w.Line("call-log = %s", sw.bCallLog ? "yes" : "no");
+    w.Line("dialogs = %s", sw.dialogs == DialogAnswer::Ok       ? "ok"
+                           : sw.dialogs == DialogAnswer::Cancel ? "cancel"
+                                                                : "user");
+    char answer[32];
+    w.Line("register-ok = %s", AnswerText(sw.registerOk, answer, sizeof answer));
+    w.Line("register-cancel = %s", AnswerText(sw.registerCancel, answer, sizeof answer));
+
+    for (const Input& input : state.inputs)
+    {
+        const Channel& c = input.channel;
+        w.Line("%s", "");
+        w.Line("[input]");
+        w.Line("channel-no = %u", c.wChannelNo);
+        w.Line("channel = 0x%04lX", static_cast<unsigned long>(c.dwChannel));
+        w.Text("name", c.strName);
+        w.Line("usable = %s", input.bUsable ? "yes" : "no");
+        w.Line("reserved1 = %u", c.wReserved1);
+        w.Line("reserved3 = %lu", static_cast<unsigned long>(c.dwReserved3));
+        w.Line("reserved4 = %u", c.wReserved4);
+        w.Line("reserved5 = %u", c.wReserved5);
+    }
+
+    std::vector<const Reservation*> sorted;
+    for (const Reservation& r : state.reservations)
+    {
+        sorted.push_back(&r);
+    }
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Reservation* a, const Reservation* b) { return a->dwReserveID < b->dwReserveID; });
+    for (const Reservation* pr : sorted)
+    {
+        const Reservation& r = *pr;
+        const Channel& c = r.channel;
+        w.Line("%s", "");
+        w.Line("[reservation]");
+        w.Line("id = %lu", static_cast<unsigned long>(r.dwReserveID));
+        w.Line("reserved = %lu", static_cast<unsigned long>(r.dwReserved));
+        w.Line("channel-no = %u", c.wChannelNo);
+        w.Line("channel = 0x%04lX", static_cast<unsigned long>(c.dwChannel));
+        w.Text("channel-name", c.strName);
+        w.Line("channel-reserved1 = %u", c.wReserved1);
+        w.Line("channel-reserved3 = %lu", static_cast<unsigned long>(c.dwReserved3));
+        w.Line("channel-reserved4 = %u", c.wReserved4);
+        w.Line("channel-reserved5 = %u", c.wReserved5);
+        w.Time("start", r.stStart);
+        w.Time("end", r.stEnd);
+        w.Line("mode = %lu", static_cast<unsigned long>(r.dwMode));
+        w.Text("title", r.strTitle);
+        w.Text("description", r.strDescription);
+        w.Line("weekdays = 0x%02lX", static_cast<unsigned long>(r.dwContinue & 0xFF));
+        w.Line("until = %04lu-%02lu-%02lu", static_cast<unsigned long>(1970 + (r.dwContinue >> 8 & 0xFF)),
+               static_cast<unsigned long>(r.dwContinue >> 16 & 0xFF), static_cast<unsigned long>(r.dwContinue >> 24));
+        w.Line("reserved1 = %u", r.bReserved1);
+        w.Line("option = %u", r.bOption);
+        w.Line("genre = %u", r.bGenre);
+        w.Line("reserved2 = %u", r.bReserved2);
+    }
+    return w.Result();
+}
+
+bool ParseState(const std::string& text, State& state, std::wstring& strError)
+{
+    State parsed;
+    Parser parser(parsed, strError);
+    if (!parser.Run(text))
+    {
+        return false;
+    }
+    state = parsed;
+    return true;
+}
+
+bool FindFailingCall(const State& state, const char* pszEntry, DWORD& dwCode)
+{
+    for (const FailingCall& call : state.switches.failing)
+    {
+        if (call.strEntry == pszEntry)
+        {
+            dwCode = call.dwCode;
+            return true;
+        }
+    }
+    return false;
+}
+
+Reservation* FindReservation(State& state, DWORD dwReserveID)
+{
+    for (Reservation& r : state.reservations)
+    {
+        if (r.dwReserveID == dwReserveID)
+        {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace standin

@@ -1,0 +1,134 @@
+// The stand-in's whole state: the scene a test sets (external inputs, area
+// code, reservations) and the switches that make it misbehave on purpose. It
+// lives in one UTF-8 text file (README.md gives the format); this module turns
+// that text into the model and back, and the model into mAgicTV5's records.
+#pragma once
+
+#include "magictv/Records.h"
+
+#include <string>
+#include <vector>
+
+namespace standin
+{
+
+// The parts of tagTVCHANNELINFO, with the name as wide text.
+struct Channel
+{
+    WORD wReserved1 = 0;
+    WORD wChannelNo = 0;
+    DWORD dwChannel = 0;
+    std::wstring strName;
+    DWORD dwReserved3 = 0;
+    WORD wReserved4 = 0;
+    WORD wReserved5 = 0;
+};
+
+struct Input
+{
+    Channel channel;
+    bool bUsable = true;
+};
+
+// Every field of tagTVMRESERVEINFO, with its texts as wide text.
+struct Reservation
+{
+    DWORD dwReserveID = 0;
+    DWORD dwReserved = 0;
+    Channel channel;
+    SYSTEMTIME stStart = {};
+    SYSTEMTIME stEnd = {};
+    DWORD dwMode = 0;
+    std::wstring strTitle;
+    std::wstring strDescription;
+    DWORD dwContinue = 0;
+    BYTE bReserved1 = 0;
+    BYTE bOption = 0;
+    BYTE bGenre = 0;
+    BYTE bReserved2 = 0;
+};
+
+// How the stand-in answers a registration, or one of its outcomes.
+struct Answer
+{
+    enum Kind
+    {
+        Notify, // the call answers 0; the notification carries the code
+        Return, // the call answers the code; nothing is notified
+        None,   // the call answers 0; nothing is notified
+    };
+    Kind kind = Notify;
+    DWORD dwCode = 0;
+};
+
+// How the stand-in's own windows are answered.
+enum class DialogAnswer
+{
+    User,   // shown, and left to whoever sits in front of them
+    Ok,     // pressed OK at once
+    Cancel, // pressed Cancel at once
+};
+
+struct FailingCall
+{
+    std::string strEntry; // the decorated name, e.g. "_TVM_Open@8"
+    DWORD dwCode = 1;
+};
+
+struct Switches
+{
+    bool bRefuseTvpAcs = false; // TvpAcs.dll refuses to load
+    bool bRefuseTvmCtl = false; // TvmCtl.dll refuses to load
+    std::vector<FailingCall> failing;
+    bool bCallLog = false;
+    DialogAnswer dialogs = DialogAnswer::User;
+    Answer registerOk = {Answer::Notify, 2};
+    Answer registerCancel = {Answer::Notify, 1};
+};
+
+struct State
+{
+    int nArea = 13;
+    int nAreaSecond = 0;
+    DWORD dwNextID = 1; // the ID the next new reservation gets
+    Switches switches;
+    std::vector<Input> inputs;
+    std::vector<Reservation> reservations;
+};
+
+// Two usable external inputs, area code 13, no reservations.
+State DefaultScene();
+
+// The file's text for a state, UTF-8.
+std::string FormatState(const State& state);
+// Reads a state file's text. On a fault fills strError with the line and what
+// is wrong and returns false; every fault is reported, none is skipped.
+bool ParseState(const std::string& text, State& state, std::wstring& strError);
+
+// The code a failing-call switch gives the entry point, or false when the
+// call is to work.
+bool FindFailingCall(const State& state, const char* pszEntry, DWORD& dwCode);
+
+// A reservation by ID, or null.
+Reservation* FindReservation(State& state, DWORD dwReserveID);
+
+// Model to record. Texts were checked to fit when the state was read.
+void ToRecord(const Channel& channel, tagTVCHANNELINFO& record);
+void ToRecord(const Reservation& reservation, tagTVMRESERVEINFO& record);
+// Record to model; false when a text is not terminated within its array.
+bool FromRecord(const tagTVCHANNELINFO& record, Channel& channel);
+bool FromRecord(const tagTVMRESERVEINFO& record, Reservation& reservation);
+
+// Text conversions of the stand-in: UTF-8 for the file, the ANSI code page
+// for the records. AnsiFits is false when the text has a character that the
+// ANSI code page cannot write, or needs cbCapacity bytes or more with its
+// terminator.
+std::wstring Utf8ToWide(const std::string& text, bool* pbValid = nullptr);
+std::string WideToUtf8(const std::wstring& text);
+std::wstring AnsiToWide(const char* psz, size_t cb);
+bool AnsiFits(const std::wstring& text, size_t cbCapacity);
+// Writes text and terminator into a fixed array; false (and an empty array)
+// when it does not fit.
+bool WideToAnsi(const std::wstring& text, char* buffer, size_t cbCapacity);
+
+} // namespace standin

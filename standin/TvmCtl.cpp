@@ -1,0 +1,284 @@
+// TvmCtl.dll of the stand-in: recording reservations, kept in the state file.
+// Reservations are listed in the order of their IDs. The registration window
+// and the change window are not provided yet: their two entry points answer
+// kNotProvided.
+#include "Call.h"
+#include "EntryNames.h"
+
+#include <type_traits>
+
+using namespace standin;
+
+namespace
+{
+
+// TVM connections of this process, each with its notification callback.
+HandleTable g_connections(0x544D0001);
+
+// The reservation with the smallest ID above dwAfter (or the smallest of all
+// when bFirst), or null.
+const Reservation* FindNext(const State& state, bool bFirst, DWORD dwAfter)
+{
+    const Reservation* next = nullptr;
+    for (const Reservation& r : state.reservations)
+    {
+        if ((bFirst || r.dwReserveID > dwAfter) && (next == nullptr || r.dwReserveID < next->dwReserveID))
+        {
+            next = &r;
+        }
+    }
+    return next;
+}
+
+DWORD WriteReservation(const Reservation* r, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
+{
+    if (r == nullptr)
+    {
+        return kNoMore;
+    }
+    ToRecord(*r, *pInfo);
+    // The position is the ID last written.
+    *pdwPosition = r->dwReserveID;
+    return kOk;
+}
+
+// Replaces a stored reservation by the record; it keeps its ID.
+DWORD Replace(State& state, DWORD dwReserveID, const tagTVMRESERVEINFO* pInfo, bool& bChanged)
+{
+    if (pInfo == nullptr)
+    {
+        return kBadArgument;
+    }
+    Reservation* stored = FindReservation(state, dwReserveID);
+    if (stored == nullptr)
+    {
+        return kNoMore;
+    }
+    Reservation replacement;
+    if (!FromRecord(*pInfo, replacement))
+    {
+        return kBadArgument;
+    }
+    replacement.dwReserveID = dwReserveID;
+    *stored = replacement;
+    bChanged = true;
+    return kOk;
+}
+
+struct Notification
+{
+    tv::TvmNotifyFn* pfnNotify;
+    int nCode;
+    DWORD dwData;
+};
+
+DWORD WINAPI NotifyThread(LPVOID pParam)
+{
+    const Notification* n = static_cast<const Notification*>(pParam);
+    n->pfnNotify(n->nCode, n->dwData);
+    return 0;
+}
+
+} // namespace
+
+extern "C"
+{
+
+    BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
+    {
+        if (dwReason == DLL_PROCESS_ATTACH)
+        {
+            ::DisableThreadLibraryCalls(hInstance);
+            // A switch makes the library refuse to load, as if it were missing.
+            State state;
+            if (PeekState(state) && state.switches.bRefuseTvmCtl)
+            {
+                return FALSE;
+            }
+        }
+        return TRUE;
+    }
+
+    DWORD WINAPI TVM_Open(DWORD* phTvm, tv::TvmNotifyFn* pfnNotify)
+    {
+        return RunCall(tv::TvmOpen::Name,
+                       [&](State&, bool&, std::string&)
+                       {
+                           if (phTvm == nullptr)
+                           {
+                               return kBadArgument;
+                           }
+                           *phTvm = g_connections.Open(reinterpret_cast<void*>(pfnNotify));
+                           return kOk;
+                       });
+    }
+
+    DWORD WINAPI TVM_Close(DWORD hTvm, DWORD dwZero)
+    {
+        return RunCall(tv::TvmClose::Name,
+                       [&](State&, bool&, std::string& detail)
+                       {
+                           detail = std::to_string(dwZero);
+                           return g_connections.Close(hTvm) ? kOk : kBadHandle;
+                       });
+    }
+
+    DWORD WINAPI TVM_GetFirstReservation(DWORD hTvm, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
+    {
+        return RunCall(tv::TvmGetFirstReservation::Name,
+                       [&](State& state, bool&, std::string&)
+                       {
+                           if (!g_connections.IsOpen(hTvm))
+                           {
+                               return kBadHandle;
+                           }
+                           if (pdwPosition == nullptr || pInfo == nullptr)
+                           {
+                               return kBadArgument;
+                           }
+                           return WriteReservation(FindNext(state, true, 0), pdwPosition, pInfo);
+                       });
+    }
+
+    DWORD WINAPI TVM_GetNextReservation(DWORD hTvm, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
+    {
+        return RunCall(tv::TvmGetNextReservation::Name,
+                       [&](State& state, bool&, std::string&)
+                       {
+                           if (!g_connections.IsOpen(hTvm))
+                           {
+                               return kBadHandle;
+                           }
+                           if (pdwPosition == nullptr || pInfo == nullptr)
+                           {
+                               return kBadArgument;
+                           }
+                           return WriteReservation(FindNext(state, false, *pdwPosition), pdwPosition, pInfo);
+                       });
+    }
+
+    DWORD WINAPI TVM_SetReservation(DWORD hTvm, DWORD dwFlag, tagTVMRESERVEINFO*)
+    {
+        return RunCall(tv::TvmSetReservation::Name,
+                       [&](State&, bool&, std::string& detail)
+                       {
+                           detail = std::to_string(dwFlag);
+                           return g_connections.IsOpen(hTvm) ? kNotProvided : kBadHandle;
+                       });
+    }
+
+    DWORD WINAPI TVM_OpenModifyReservationDialog(DWORD hTvm, DWORD dwReserveID, tagTVMRESERVEINFO*)
+    {
+        return RunCall(tv::TvmOpenModifyReservationDialog::Name,
+                       [&](State&, bool&, std::string& detail)
+                       {
+                           detail = std::to_string(dwReserveID);
+                           return g_connections.IsOpen(hTvm) ? kNotProvided : kBadHandle;
+                       });
+    }
+
+    DWORD WINAPI TVM_ModifyReservation(DWORD hTvm, DWORD dwReserveID, tagTVMRESERVEINFO* pInfo)
+    {
+        return RunCall(tv::TvmModifyReservation::Name,
+                       [&](State& state, bool& changed, std::string& detail)
+                       {
+                           detail = std::to_string(dwReserveID);
+                           if (!g_connections.IsOpen(hTvm))
+                           {
+                               return kBadHandle;
+                           }
+                           return Replace(state, dwReserveID, pInfo, changed);
+                       });
+    }
+
+    DWORD WINAPI TVM_ModifyRunningReservation(DWORD hTvm, DWORD dwOne, DWORD dwReserveID, tagTVMRESERVEINFO* pInfo)
+    {
+        return RunCall(tv::TvmModifyRunningReservation::Name,
+                       [&](State& state, bool& changed, std::string& detail)
+                       {
+                           detail = std::to_string(dwOne) + ", " + std::to_string(dwReserveID);
+                           if (!g_connections.IsOpen(hTvm))
+                           {
+                               return kBadHandle;
+                           }
+                           // Nothing records here, so a running reservation is changed like any
+                           // other.
+                           return Replace(state, dwReserveID, pInfo, changed);
+                       });
+    }
+
+    DWORD WINAPI TVM_StopReservation(DWORD hTvm, DWORD dwZero, DWORD dwReserveID)
+    {
+        return RunCall(tv::TvmStopReservation::Name,
+                       [&](State& state, bool&, std::string& detail)
+                       {
+                           detail = std::to_string(dwZero) + ", " + std::to_string(dwReserveID);
+                           if (!g_connections.IsOpen(hTvm))
+                           {
+                               return kBadHandle;
+                           }
+                           // Nothing records here: stopping keeps the reservation, and the call
+                           // log tells that it was asked for.
+                           return FindReservation(state, dwReserveID) != nullptr ? kOk : kNoMore;
+                       });
+    }
+
+    DWORD WINAPI TVM_DeleteReservation(DWORD hTvm, DWORD dwReserveID)
+    {
+        return RunCall(tv::TvmDeleteReservation::Name,
+                       [&](State& state, bool& changed, std::string& detail)
+                       {
+                           detail = std::to_string(dwReserveID);
+                           if (!g_connections.IsOpen(hTvm))
+                           {
+                               return kBadHandle;
+                           }
+                           for (auto it = state.reservations.begin(); it != state.reservations.end(); ++it)
+                           {
+                               if (it->dwReserveID == dwReserveID)
+                               {
+                                   state.reservations.erase(it);
+                                   changed = true;
+                                   return kOk;
+                               }
+                           }
+                           return kNoMore;
+                       });
+    }
+
+    // Not one of mAgicTV5's entry points: exported by ordinal only, for tests.
+    // Delivers a notification to the callback of the TVM connection opened last,
+    // from a thread of its own as mAgicTV5 may, and returns when it has been
+    // delivered: 0, or kBadHandle when no connection is open.
+    DWORD WINAPI StandinNotify(int nCode, DWORD dwData)
+    {
+        auto pfnNotify = reinterpret_cast<tv::TvmNotifyFn*>(g_connections.Latest());
+        if (pfnNotify == nullptr)
+        {
+            return kBadHandle;
+        }
+        Notification notification = {pfnNotify, nCode, dwData};
+        HANDLE hThread = ::CreateThread(nullptr, 0, NotifyThread, &notification, 0, nullptr);
+        if (hThread == nullptr)
+        {
+            return kStateError;
+        }
+        ::WaitForSingleObject(hThread, INFINITE);
+        ::CloseHandle(hThread);
+        return kOk;
+    }
+
+} // extern "C"
+
+static_assert(std::is_same<decltype(TVM_Open), tv::TvmOpen::Fn>::value, "signature");
+static_assert(std::is_same<decltype(TVM_Close), tv::TvmClose::Fn>::value, "signature");
+static_assert(std::is_same<decltype(TVM_GetFirstReservation), tv::TvmGetFirstReservation::Fn>::value, "signature");
+static_assert(std::is_same<decltype(TVM_GetNextReservation), tv::TvmGetNextReservation::Fn>::value, "signature");
+static_assert(std::is_same<decltype(TVM_SetReservation), tv::TvmSetReservation::Fn>::value, "signature");
+static_assert(std::is_same<decltype(TVM_OpenModifyReservationDialog), tv::TvmOpenModifyReservationDialog::Fn>::value,
+              "signature");
+static_assert(std::is_same<decltype(TVM_ModifyReservation), tv::TvmModifyReservation::Fn>::value, "signature");
+static_assert(std::is_same<decltype(TVM_ModifyRunningReservation), tv::TvmModifyRunningReservation::Fn>::value,
+              "signature");
+static_assert(std::is_same<decltype(TVM_StopReservation), tv::TvmStopReservation::Fn>::value, "signature");
+static_assert(std::is_same<decltype(TVM_DeleteReservation), tv::TvmDeleteReservation::Fn>::value, "signature");

@@ -1,0 +1,105 @@
+#include "Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+
+const wchar_t* const kWrittenKeys[] = {
+    L"tvpifile",
+    L".tvpid",
+    L"tvpidfile",
+    L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info",
+};
+
+// The test prefix's HKEY_CLASSES_ROOT holds none of the iEPG keys before and
+// after each test.
+class RegistrationTest : public testing::Test
+{
+protected:
+    void SetUp() override { RemoveKeys(); }
+    void TearDown() override { RemoveKeys(); }
+
+    static void RemoveKeys()
+    {
+        for (const wchar_t* key : kWrittenKeys)
+            ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
+    }
+
+    static std::wstring Text(const wchar_t* key, const wchar_t* name)
+    {
+        wchar_t buffer[1024] = {};
+        DWORD cb = sizeof buffer;
+        if (::RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, buffer, &cb) != ERROR_SUCCESS)
+            return L"<missing>";
+        return buffer;
+    }
+
+    static HWND MainDialog()
+    {
+        return ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, [](HWND hwnd) { return !ui::IsMessageBox(hwnd); });
+    }
+};
+
+} // namespace
+
+TEST_F(RegistrationTest, OkRegistersTheProgramAsTheOpenCommandOfBothKinds)
+{
+    Scene scene(Scene::StandIn::Present);
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane));
+    HWND dialog = MainDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+
+    const std::wstring command = L"\"" + scene.ProgramPath() + L"\" \"%1\"";
+    EXPECT_EQ(Text(L"tvpifile\\shell\\open\\command", nullptr), command);
+    EXPECT_EQ(Text(L"tvpidfile\\shell\\open\\command", nullptr), command);
+    EXPECT_EQ(Text(L".tvpid", nullptr), L"tvpidfile");
+}
+
+TEST_F(RegistrationTest, CancelWritesNothing)
+{
+    Scene scene(Scene::StandIn::Present);
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane));
+    HWND dialog = MainDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+    EXPECT_EQ(Text(L".tvpid", nullptr), L"<missing>");
+}
+
+TEST_F(RegistrationTest, AFailedRegistrationIsToldAndTheDialogStays)
+{
+    // A volatile key: no lasting key can be created beneath it, as when the
+    // user lacks the rights to write the machine's file types.
+    HKEY hKey = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"tvpifile\\shell\\open", 0, nullptr, REG_OPTION_VOLATILE,
+                                KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(hKey);
+
+    Scene scene(Scene::StandIn::Present);
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane));
+    HWND dialog = MainDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
+
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::MessageBoxText(box),
+              L"iEPGの起動プログラムとして登録できませんでした。管理者権限で実行してください。");
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
+
+    EXPECT_FALSE(yorvane.WaitForExit(500)) << "the dialog closed as if the registration had worked";
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+}

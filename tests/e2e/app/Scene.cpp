@@ -1,0 +1,85 @@
+#include "Scene.h"
+
+#include <shellapi.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+const wchar_t kAppTitle[] = L"Yorvane";
+
+namespace
+{
+
+void Copy(const std::wstring& from, const std::wstring& to)
+{
+    if (!::CopyFileW(from.c_str(), to.c_str(), FALSE))
+        throw std::runtime_error("cannot copy a file into the scene");
+}
+
+void RemoveTree(const std::wstring& folder)
+{
+    // SHFileOperation wants a list ended by two NULs.
+    std::wstring from = folder;
+    if (!from.empty() && from.back() == L'\\')
+        from.pop_back();
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW op = {};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_NO_UI;
+    ::SHFileOperationW(&op);
+}
+
+} // namespace
+
+Scene::Scene(StandIn standIn)
+{
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    // A blank in the folder name: the program's path must survive it.
+    m_folder = std::wstring(temp) + L"yorvane e2e " + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+               std::to_wstring(::GetTickCount64()) + L"\\";
+    ::CreateDirectoryW(m_folder.c_str(), nullptr);
+    ::CreateDirectoryW((m_folder + L"app").c_str(), nullptr);
+    ::CreateDirectoryW((m_folder + L"standin").c_str(), nullptr);
+
+    const std::wstring built = ui::ExecutableFolder();
+    Copy(built + L"Yorvane.exe", ProgramPath());
+    if (standIn == StandIn::Present)
+    {
+        Copy(built + L"TvpAcs.dll", m_folder + L"app\\TvpAcs.dll");
+        Copy(built + L"TvmCtl.dll", m_folder + L"app\\TvmCtl.dll");
+    }
+    ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", (m_folder + L"standin").c_str());
+}
+
+Scene::~Scene()
+{
+    ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", nullptr);
+    RemoveTree(m_folder);
+}
+
+void Scene::WriteState(const std::string& utf8) const
+{
+    std::ofstream out(std::filesystem::path(m_folder + L"standin\\state.txt"), std::ios::binary | std::ios::trunc);
+    out << utf8;
+}
+
+std::wstring Scene::WriteFile(const std::wstring& name, const std::string& bytes) const
+{
+    const std::wstring path = m_folder + name;
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return path;
+}
+
+bool Scene::Start(ui::Process& process, const std::wstring& argument) const
+{
+    std::wstring cmd = L"\"" + ProgramPath() + L"\"";
+    if (!argument.empty())
+        cmd += L" " + argument;
+    // Started from the scene's folder, as a browser starts a handler from its
+    // own folder.
+    return process.Start(cmd, m_folder.c_str());
+}

@@ -1,0 +1,45 @@
+// The scene of one end-to-end test: a folder of its own holding a copy of
+// Yorvane.exe (and, when asked, the stand-in's libraries beside it), the
+// stand-in's state folder, and the environment that points the stand-in there.
+// Everything is removed when the test ends.
+#pragma once
+
+#include "driver/UiDriver.h"
+
+#include <string>
+
+class Scene
+{
+public:
+    enum class StandIn
+    {
+        Absent,  // no TvpAcs.dll or TvmCtl.dll anywhere the program looks
+        Present, // both beside Yorvane.exe
+    };
+
+    explicit Scene(StandIn standIn);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Writes the stand-in's state file (UTF-8).
+    void WriteState(const std::string& utf8) const;
+    // Writes a file into the scene's folder and returns its full path.
+    std::wstring WriteFile(const std::wstring& name, const std::string& bytes) const;
+
+    const std::wstring& Folder() const { return m_folder; }
+    std::wstring ProgramPath() const { return m_folder + L"app\\Yorvane.exe"; }
+
+    // Starts Yorvane.exe as the file association does: the program's path in
+    // quotes, then the argument (already quoted by the caller where wanted).
+    bool Start(ui::Process& process, const std::wstring& argument = std::wstring()) const;
+
+private:
+    std::wstring m_folder; // with a trailing backslash
+};
+
+// The main dialog and the messages of the program carry this title.
+extern const wchar_t kAppTitle[];
+// Generous bounds: a cold Wine may take seconds to start a program.
+constexpr DWORD kWindowTimeoutMs = 20000;
+constexpr DWORD kExitTimeoutMs = 20000;

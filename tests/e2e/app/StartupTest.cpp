@@ -1,0 +1,116 @@
+#include "Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+
+// A message box of the program: its title, its text, and the information icon.
+void ExpectMessageAndAnswer(const wchar_t* text)
+{
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "no message box titled Yorvane";
+    EXPECT_EQ(ui::MessageBoxText(box), text);
+    EXPECT_TRUE(ui::HasIcon(box));
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+}
+
+bool IsMainDialog(HWND hwnd)
+{
+    return !ui::IsMessageBox(hwnd);
+}
+
+const char kNoUsableInput[] = "area = 13\n"
+                              "[input]\nchannel-no = 1\nchannel = 0x0101\nname = \"外部入力1\"\nusable = no\n";
+
+} // namespace
+
+TEST(StartupTest, WithoutMagicTvOnlyTheMessageIsShown)
+{
+    for (const bool withFile : {false, true})
+    {
+        SCOPED_TRACE(withFile ? "with a file" : "without a file");
+        Scene scene(Scene::StandIn::Absent);
+        ui::Process yorvane;
+        const std::wstring file = scene.WriteFile(L"programme.tvpid", "not read");
+        ASSERT_TRUE(scene.Start(yorvane, withFile ? L"\"" + file + L"\"" : std::wstring()));
+
+        ExpectMessageAndAnswer(L"mAgicTV5がインストールされていません。");
+        EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+        EXPECT_TRUE(ui::FindWindows(kAppTitle).empty());
+    }
+}
+
+TEST(StartupTest, WithoutAUsableInputTheUserIsTold)
+{
+    Scene scene(Scene::StandIn::Present);
+    scene.WriteState(kNoUsableInput);
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane));
+
+    ExpectMessageAndAnswer(L"mAgicTV5の外部入力が使えません。");
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+}
+
+TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
+{
+    Scene scene(Scene::StandIn::Present);
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane));
+
+    HWND dialog = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, IsMainDialog);
+    ASSERT_NE(dialog, nullptr);
+    const auto texts = ui::ChildTexts(dialog);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), L"　Ver2.0.0以降はレジストリを使っていません。"), texts.end());
+
+    // The system menu's about item (IDM_ABOUTBOX, 0x10) opens the about box.
+    ::PostMessageW(dialog, WM_SYSCOMMAND, 0x10, 0);
+    HWND about = ui::WaitForWindow(L"バージョン情報 Yorvane", kWindowTimeoutMs);
+    ASSERT_NE(about, nullptr);
+    const auto aboutTexts = ui::ChildTexts(about);
+    EXPECT_NE(std::find(aboutTexts.begin(), aboutTexts.end(), L"Yorvane, Version 2.1.1"), aboutTexts.end());
+    EXPECT_TRUE(ui::PressButton(about, IDOK));
+    EXPECT_TRUE(ui::WaitForWindowGone(about, kWindowTimeoutMs));
+
+    EXPECT_FALSE(yorvane.WaitForExit(0));
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+}
+
+TEST(StartupTest, ALaterStartHandsOverAndEnds)
+{
+    Scene scene(Scene::StandIn::Present);
+    ui::Process first;
+    ASSERT_TRUE(scene.Start(first));
+    HWND dialog = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, IsMainDialog);
+    ASSERT_NE(dialog, nullptr);
+
+    for (const wchar_t* argument : {L"", L"\"C:\\nowhere\\programme.tvpid\""})
+    {
+        SCOPED_TRACE(argument);
+        ui::Process second;
+        ASSERT_TRUE(scene.Start(second, argument));
+        EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
+        EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "the later start showed a window";
+    }
+
+    EXPECT_TRUE(::IsWindow(dialog));
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+TEST(StartupTest, ALaterStartWithNoWindowToTalkToEndsSilently)
+{
+    Scene scene(Scene::StandIn::Present);
+    // A running copy that has no window (yet): only its mutex exists.
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"iEPG to mAgicTV5 External - Brenncok");
+    ASSERT_NE(mutex, nullptr);
+
+    ui::Process later;
+    ASSERT_TRUE(scene.Start(later, L"\"C:\\nowhere\\programme.tvpid\""));
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+    EXPECT_TRUE(ui::FindWindows(kAppTitle).empty());
+    ::CloseHandle(mutex);
+}

@@ -1,0 +1,157 @@
+#include "app/IepgHandlers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Points this process's HKEY_CLASSES_ROOT at a key of the test's own, so that
+// the registration writes into a scene the test can read and remove.
+class ClassesRootScene
+{
+public:
+    ClassesRootScene()
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kRoot);
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, kRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hRoot, nullptr);
+        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, m_hRoot);
+    }
+    ~ClassesRootScene()
+    {
+        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        ::RegCloseKey(m_hRoot);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kRoot);
+    }
+
+    // A volatile key: no lasting key can be created beneath it, which is how
+    // the registration meets a key it cannot create.
+    void MakeVolatile(const wchar_t* subKey) const
+    {
+        HKEY hKey = nullptr;
+        ::RegCreateKeyExW(m_hRoot, subKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &hKey, nullptr);
+        ::RegCloseKey(hKey);
+    }
+
+    bool Exists(const wchar_t* subKey) const
+    {
+        HKEY hKey = nullptr;
+        if (::RegOpenKeyExW(m_hRoot, subKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+            return false;
+        ::RegCloseKey(hKey);
+        return true;
+    }
+
+    // The value's type and bytes; type REG_NONE when it is missing.
+    std::pair<DWORD, std::vector<BYTE>> Value(const wchar_t* subKey, const wchar_t* name) const
+    {
+        DWORD type = REG_NONE;
+        DWORD cb = 0;
+        if (::RegGetValueW(m_hRoot, subKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &cb) != ERROR_SUCCESS)
+            return {REG_NONE, {}};
+        std::vector<BYTE> data(cb);
+        ::RegGetValueW(m_hRoot, subKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &cb);
+        data.resize(cb);
+        return {type, data};
+    }
+
+private:
+    static constexpr const wchar_t* kRoot = L"Software\\Yorvane Tests\\Classes";
+    HKEY m_hRoot = nullptr;
+};
+
+// A REG_SZ as the registration writes it: UTF-16 with its terminating null.
+std::pair<DWORD, std::vector<BYTE>> Text(const std::wstring& text)
+{
+    const BYTE* p = reinterpret_cast<const BYTE*>(text.c_str());
+    return {REG_SZ, std::vector<BYTE>(p, p + (text.size() + 1) * sizeof(wchar_t))};
+}
+
+const wchar_t kCommand[] = L"\"C:\\Program Files\\Yorvane\\Yorvane.exe\" \"%1\"";
+
+} // namespace
+
+TEST(IepgHandlersTest, WritesEveryKeyAndValueOfBothKinds)
+{
+    ClassesRootScene scene;
+    // Run twice: a repeated registration writes the same values again.
+    for (int run = 0; run < 2; ++run)
+    {
+        EXPECT_TRUE(RegisterTvpiCommand(kCommand));
+        EXPECT_TRUE(RegisterTvpidType(kCommand));
+    }
+
+    struct Row
+    {
+        const wchar_t* key;
+        const wchar_t* name;
+        std::pair<DWORD, std::vector<BYTE>> want;
+    } rows[] = {
+        {L"tvpifile\\shell\\open\\command", nullptr, Text(kCommand)},
+        {L".tvpid", nullptr, Text(L"tvpidfile")},
+        {L".tvpid", L"Content Type", Text(L"application/x-tv-program-digital-info")},
+        {L"tvpidfile", nullptr, Text(L"TV番組情報")},
+        {L"tvpidfile", L"EditFlags", {REG_BINARY, {0x00, 0x00, 0x01, 0x00}}},
+        {L"tvpidfile\\shell\\open\\command", nullptr, Text(kCommand)},
+        {L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info", L"Extension", Text(L".tvpid")},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(testing::Message() << std::string(row.key, row.key + wcslen(row.key)));
+        EXPECT_EQ(scene.Value(row.key, row.name), row.want);
+    }
+    // The analog kind gets its command only.
+    EXPECT_FALSE(scene.Exists(L".tvpi"));
+}
+
+TEST(IepgHandlersTest, LeavesValuesItDoesNotNameAlone)
+{
+    ClassesRootScene scene;
+    HKEY hKey = nullptr;
+    ::RegCreateKeyExW(HKEY_CLASSES_ROOT, L".tvpid\\OpenWithProgids", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey,
+                      nullptr);
+    const wchar_t other[] = L"other";
+    ::RegSetValueExW(hKey, L"tvpidfile", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
+    ::RegCloseKey(hKey);
+
+    EXPECT_TRUE(RegisterTvpidType(kCommand));
+    EXPECT_EQ(scene.Value(L".tvpid\\OpenWithProgids", L"tvpidfile"), Text(L"other"));
+}
+
+TEST(IepgHandlersTest, StopsAtAKeyItCannotCreate)
+{
+    {
+        ClassesRootScene scene;
+        scene.MakeVolatile(L"tvpifile\\shell\\open");
+        // The analog command fails; the digital kind is written all the same,
+        // and the whole registration reports the failure.
+        EXPECT_FALSE(RegisterIepgHandlers());
+        EXPECT_FALSE(scene.Exists(L"tvpifile\\shell\\open\\command"));
+        EXPECT_EQ(scene.Value(L".tvpid", nullptr), Text(L"tvpidfile"));
+        EXPECT_EQ(scene.Value(L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info", L"Extension"),
+                  Text(L".tvpid"));
+    }
+    {
+        ClassesRootScene scene;
+        scene.MakeVolatile(L"tvpidfile\\shell\\open");
+        EXPECT_FALSE(RegisterTvpidType(kCommand));
+        // What came before the failing key stays; nothing after it is written.
+        EXPECT_EQ(scene.Value(L"tvpidfile", L"EditFlags").first, static_cast<DWORD>(REG_BINARY));
+        EXPECT_FALSE(scene.Exists(L"tvpidfile\\shell\\open\\command"));
+        EXPECT_FALSE(scene.Exists(L"MIME"));
+    }
+}
+
+TEST(IepgHandlersTest, CommandQuotesThisProgramsPath)
+{
+    ClassesRootScene scene;
+    EXPECT_TRUE(RegisterIepgHandlers());
+
+    wchar_t path[520] = {};
+    ::GetModuleFileNameW(nullptr, path, 520);
+    const std::wstring want = L"\"" + std::wstring(path) + L"\" \"%1\"";
+    EXPECT_EQ(scene.Value(L"tvpifile\\shell\\open\\command", nullptr), Text(want));
+    EXPECT_EQ(scene.Value(L"tvpidfile\\shell\\open\\command", nullptr), Text(want));
+}

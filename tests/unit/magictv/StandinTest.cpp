@@ -1,0 +1,412 @@
+// The mAgicTV5 stand-in itself, called through its exported entry points: the
+// default scene, a scene read back from the state file, the preset table in
+// the registry, the stored reservations and a state file it cannot read.
+#include "StandinScene.h"
+
+#include "magictv/EntryPoints.h"
+
+#include <cstring>
+
+namespace
+{
+
+class StandinTest : public StandinScene
+{
+protected:
+    void TearDown() override
+    {
+        if (m_tvmCtl)
+        {
+            Entry<tv::TvmClose>(m_tvmCtl.get())(m_hTvm, 0);
+        }
+        if (m_tvpAcs)
+        {
+            Entry<tv::TvpClose>(m_tvpAcs.get())(&m_hTvp);
+        }
+        m_tvmCtl.reset();
+        m_tvpAcs.reset();
+        StandinScene::TearDown();
+    }
+
+    template <typename E> static typename E::Fn* Entry(Library* library)
+    {
+        typename E::Fn* fn = tv::GetEntry<E>(library->Get());
+        EXPECT_NE(fn, nullptr) << E::Name;
+        return fn;
+    }
+
+    // Loads TvpAcs.dll and opens a TVP connection.
+    void OpenTvp()
+    {
+        m_tvpAcs.reset(new Library(L"TvpAcs.dll"));
+        ASSERT_NE(m_tvpAcs->Get(), nullptr);
+        ASSERT_EQ(Entry<tv::TvpOpen>(m_tvpAcs.get())(&m_hTvp, 0), 0u);
+    }
+    void OpenTvm()
+    {
+        m_tvmCtl.reset(new Library(L"TvmCtl.dll"));
+        ASSERT_NE(m_tvmCtl->Get(), nullptr);
+        ASSERT_EQ(Entry<tv::TvmOpen>(m_tvmCtl.get())(&m_hTvm, nullptr), 0u);
+    }
+    template <typename E> typename E::Fn* Tvp() { return Entry<E>(m_tvpAcs.get()); }
+    template <typename E> typename E::Fn* Tvm() { return Entry<E>(m_tvmCtl.get()); }
+
+    std::vector<tagTVCHANNELINFO> ExternalInputs()
+    {
+        std::vector<tagTVCHANNELINFO> inputs;
+        DWORD position = 0;
+        tagTVCHANNELINFO info;
+        for (DWORD result = Tvp<tv::TvpGetFirstExternalInfo>()(m_hTvp, &position, &info); result == 0;
+             result = Tvp<tv::TvpGetNextExternalInfo>()(m_hTvp, &position, &info))
+        {
+            inputs.push_back(info);
+        }
+        return inputs;
+    }
+    std::vector<tagTVMRESERVEINFO> Reservations()
+    {
+        std::vector<tagTVMRESERVEINFO> reservations;
+        DWORD position = 0;
+        tagTVMRESERVEINFO info;
+        for (DWORD result = Tvm<tv::TvmGetFirstReservation>()(m_hTvm, &position, &info); result == 0;
+             result = Tvm<tv::TvmGetNextReservation>()(m_hTvm, &position, &info))
+        {
+            reservations.push_back(info);
+        }
+        return reservations;
+    }
+
+    std::unique_ptr<Library> m_tvpAcs;
+    std::unique_ptr<Library> m_tvmCtl;
+    DWORD m_hTvp = 0;
+    DWORD m_hTvm = 0;
+};
+
+// Shift_JIS bytes of the names used below.
+const char kInput1[] = "\x8A\x4F\x95\x94\x93\xFC\x97\xCD"
+                       "1"; // 外部入力1
+const char kInput2[] = "\x8A\x4F\x95\x94\x93\xFC\x97\xCD"
+                       "2";                                     // 外部入力2
+const char kTestStation[] = "\x83\x65\x83\x58\x83\x67\x8B\xC7"; // テスト局
+const char kSougou[] = "\x91\x8D\x8D\x87";                      // 総合
+
+TEST_F(StandinTest, WritesAndServesTheDefaultSceneWhenThereIsNoStateFile)
+{
+    ASSERT_FALSE(StateExists());
+    OpenTvp();
+    EXPECT_TRUE(StateExists());
+
+    std::vector<tagTVCHANNELINFO> inputs = ExternalInputs();
+    ASSERT_EQ(inputs.size(), 2u);
+    EXPECT_EQ(inputs[0].wChannelNo, 1);
+    EXPECT_EQ(inputs[0].dwChannel, 0x0101u);
+    EXPECT_STREQ(inputs[0].szName, kInput1);
+    EXPECT_EQ(inputs[1].wChannelNo, 2);
+    EXPECT_EQ(inputs[1].dwChannel, 0x0102u);
+    EXPECT_STREQ(inputs[1].szName, kInput2);
+
+    int count = -1;
+    EXPECT_EQ(Tvp<tv::TvpGetNumofEnableExternalInputs>()(m_hTvp, &count), 0u);
+    EXPECT_EQ(count, 2);
+    int area = 0;
+    int second = -1;
+    EXPECT_EQ(Tvp<tv::TvpGetAreaCode>()(m_hTvp, &area, &second), 0u);
+    EXPECT_EQ(area, 13);
+    EXPECT_EQ(second, 0);
+
+    OpenTvm();
+    EXPECT_TRUE(Reservations().empty());
+
+    // The file written holds the scene in its readable form.
+    std::string state = ReadState();
+    EXPECT_NE(state.find("area = 13"), std::string::npos);
+    EXPECT_NE(state.find("name = \"\xE5\xA4\x96\xE9\x83\xA8\xE5\x85\xA5\xE5\x8A\x9B" // 外部入力 in UTF-8
+                         "1\""),
+              std::string::npos);
+    EXPECT_NE(state.find("channel = 0x0102"), std::string::npos);
+}
+
+TEST_F(StandinTest, ServesTheSceneOfTheStateFile)
+{
+    WriteState(Scene({
+        "# a test's scene",
+        "area = 27",
+        "area-second = -3",
+        "[input]",
+        "channel-no = 5",
+        "channel = 0x0A05",
+        "name = \"\xE7\xB7\x8F\xE5\x90\x88\"", // 総合
+        "reserved1 = 0x1234",
+        "reserved3 = 4000000000",
+        "reserved4 = 7",
+        "reserved5 = 65535",
+        "[input]",
+        "channel-no = 6",
+        "channel = 0x0A06",
+        "usable = no",
+        "[input]",
+        "channel-no = 7",
+        "channel = 0x0A07",
+        "name = plain",
+    }));
+    OpenTvp();
+
+    std::vector<tagTVCHANNELINFO> inputs = ExternalInputs();
+    ASSERT_EQ(inputs.size(), 3u); // the unusable input is listed too
+    EXPECT_EQ(inputs[0].wReserved1, 0x1234);
+    EXPECT_EQ(inputs[0].wChannelNo, 5);
+    EXPECT_EQ(inputs[0].dwChannel, 0x0A05u);
+    EXPECT_STREQ(inputs[0].szName, kSougou);
+    EXPECT_EQ(inputs[0].dwReserved3, 4000000000u);
+    EXPECT_EQ(inputs[0].wReserved4, 7);
+    EXPECT_EQ(inputs[0].wReserved5, 65535);
+    EXPECT_EQ(inputs[1].dwChannel, 0x0A06u);
+    EXPECT_STREQ(inputs[1].szName, "");
+    EXPECT_STREQ(inputs[2].szName, "plain");
+
+    int count = -1;
+    Tvp<tv::TvpGetNumofEnableExternalInputs>()(m_hTvp, &count);
+    EXPECT_EQ(count, 2);
+    int area = 0;
+    int second = 0;
+    EXPECT_EQ(Tvp<tv::TvpGetAreaCode>()(m_hTvp, &area, &second), 0u);
+    EXPECT_EQ(area, 27);
+    EXPECT_EQ(second, -3);
+
+    // A position past the last input gives no more.
+    DWORD position = 3;
+    tagTVCHANNELINFO info;
+    EXPECT_NE(Tvp<tv::TvpGetNextExternalInfo>()(m_hTvp, &position, &info), 0u);
+}
+
+TEST_F(StandinTest, AnswersPresetsFromTheRegistryTable)
+{
+    SetPreset(L"テスト局", 0x0101);
+    SetPreset(L"NHK総合", 0x0102);
+    SetPresetString(L"文字局", L"0x0103"); // another type: no entry
+    OpenTvp();
+
+    struct Case
+    {
+        std::string station;
+        DWORD result;
+        DWORD channel;
+    };
+    const Case cases[] = {
+        {kTestStation, 0, 0x0101},
+        {std::string("NHK") + kSougou, 0, 0x0102},
+        {std::string("nhk") + kSougou, 0, 0x0102},   // the registry ignores letter case in names
+        {"\x95\xB6\x8E\x9A\x8B\xC7", 5, 0xFFFFFFFF}, // 文字局, a string value
+        {std::string(" ") + kTestStation, 5, 0xFFFFFFFF},
+        {"", 5, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.station);
+        DWORD channel = 0xFFFFFFFF;
+        EXPECT_EQ(Tvp<tv::TvpGetExternalPreset>()(m_hTvp, c.station.c_str(), &channel), c.result);
+        EXPECT_EQ(channel, c.channel);
+    }
+
+    // Entries by index: the two of this test among whatever the table held.
+    int count = -1;
+    EXPECT_EQ(Tvp<tv::TvpGetNumOfExternalPreset>()(m_hTvp, &count), 0u);
+    ASSERT_GE(count, 2);
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        char name[131] = {};
+        DWORD value = 0;
+        ASSERT_EQ(Tvp<tv::TvpGetExternalPresetFromIndex>()(m_hTvp, static_cast<DWORD>(i), name, &value), 0u);
+        if (std::strcmp(name, kTestStation) == 0)
+        {
+            EXPECT_EQ(value, 0x0101u);
+            ++found;
+        }
+        else if (std::string(name) == std::string("NHK") + kSougou)
+        {
+            EXPECT_EQ(value, 0x0102u);
+            ++found;
+        }
+    }
+    EXPECT_EQ(found, 2);
+    char name[131];
+    DWORD value;
+    EXPECT_NE(Tvp<tv::TvpGetExternalPresetFromIndex>()(m_hTvp, static_cast<DWORD>(count), name, &value), 0u);
+}
+
+TEST_F(StandinTest, CountsOnlyDwordEntriesOfThePresetTable)
+{
+    OpenTvp();
+    int before = -1;
+    ASSERT_EQ(Tvp<tv::TvpGetNumOfExternalPreset>()(m_hTvp, &before), 0u);
+    SetPreset(L"テスト局", 0x0101);
+    SetPreset(L"NHK総合", 0x0102);
+    SetPresetString(L"文字局", L"text");
+    int after = -1;
+    ASSERT_EQ(Tvp<tv::TvpGetNumOfExternalPreset>()(m_hTvp, &after), 0u);
+    EXPECT_EQ(after, before + 2);
+}
+
+const std::string kTwoReservations = Scene({
+    "next-id = 3",
+    "[reservation]",
+    "id = 12",
+    "channel-no = 2",
+    "channel = 0x0102",
+    "start = 2009-04-05 21:00",
+    "end = 2009-04-05 22:00",
+    "title = second",
+    "[reservation]",
+    "id = 7",
+    "reserved = 99",
+    "channel-no = 1",
+    "channel = 0x0101",
+    "channel-name = \"\xE5\xA4\x96\xE9\x83\xA8\xE5\x85\xA5\xE5\x8A\x9B" // 外部入力
+    "1\"",
+    "channel-reserved1 = 1",
+    "channel-reserved3 = 3",
+    "channel-reserved4 = 4",
+    "channel-reserved5 = 5",
+    "start = 2010-01-01 09:05:30.250 dow 5",
+    "end = 2010-01-01 10:00:00",
+    "mode = 2",
+    "title = \"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\xE5\xB1\x80\"", // テスト局
+    "description = \"line one\\nline \\\"two\\\"\\x01\"",
+    "weekdays = 0x12",
+    "until = 2010-04-11",
+    "reserved1 = 11",
+    "option = 1",
+    "genre = 44",
+    "reserved2 = 22",
+});
+
+TEST_F(StandinTest, ListsReservationsWithEveryFieldInTheOrderOfTheirIds)
+{
+    WriteState(kTwoReservations);
+    OpenTvm();
+    std::vector<tagTVMRESERVEINFO> reservations = Reservations();
+    ASSERT_EQ(reservations.size(), 2u);
+    EXPECT_EQ(reservations[1].dwReserveID, 12u);
+    EXPECT_STREQ(reservations[1].szTitle, "second");
+
+    const tagTVMRESERVEINFO& r = reservations[0];
+    EXPECT_EQ(r.dwReserveID, 7u);
+    EXPECT_EQ(r.dwReserved, 99u);
+    EXPECT_EQ(r.ChannelInfo.wReserved1, 1);
+    EXPECT_EQ(r.ChannelInfo.wChannelNo, 1);
+    EXPECT_EQ(r.ChannelInfo.dwChannel, 0x0101u);
+    EXPECT_STREQ(r.ChannelInfo.szName, kInput1);
+    EXPECT_EQ(r.ChannelInfo.dwReserved3, 3u);
+    EXPECT_EQ(r.ChannelInfo.wReserved4, 4);
+    EXPECT_EQ(r.ChannelInfo.wReserved5, 5);
+    const SYSTEMTIME start = {2010, 1, 5, 1, 9, 5, 30, 250};
+    EXPECT_EQ(std::memcmp(&r.stStart, &start, sizeof start), 0);
+    const SYSTEMTIME end = {2010, 1, 0, 1, 10, 0, 0, 0};
+    EXPECT_EQ(std::memcmp(&r.stEnd, &end, sizeof end), 0);
+    EXPECT_EQ(r.dwMode, 2u);
+    EXPECT_STREQ(r.szTitle, kTestStation);
+    EXPECT_STREQ(r.szDescription, "line one\nline \"two\"\x01");
+    EXPECT_EQ(r.dwContinue, 0x0B042812u); // Monday and Thursday until 2010-04-11
+    EXPECT_EQ(r.bReserved1, 11);
+    EXPECT_EQ(r.bOption, 1);
+    EXPECT_EQ(r.bGenre, 44);
+    EXPECT_EQ(r.bReserved2, 22);
+}
+
+TEST_F(StandinTest, ModifyingAReservationKeepsEveryFieldThroughTheFile)
+{
+    WriteState(kTwoReservations);
+    OpenTvm();
+    std::vector<tagTVMRESERVEINFO> before = Reservations();
+    ASSERT_EQ(before.size(), 2u);
+
+    // Handing a reservation back unchanged rewrites the file, and the file
+    // gives back the very same bytes.
+    tagTVMRESERVEINFO record = before[0];
+    ASSERT_EQ(Tvm<tv::TvmModifyReservation>()(m_hTvm, 7, &record), 0u);
+    std::vector<tagTVMRESERVEINFO> after = Reservations();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(std::memcmp(&after[0], &before[0], sizeof record), 0);
+
+    std::strcpy(record.szTitle, "changed");
+    record.stStart.wHour = 23;
+    ASSERT_EQ(Tvm<tv::TvmModifyRunningReservation>()(m_hTvm, 1, 7, &record), 0u);
+    after = Reservations();
+    EXPECT_STREQ(after[0].szTitle, "changed");
+    EXPECT_EQ(after[0].stStart.wHour, 23);
+    EXPECT_NE(ReadState().find("title = \"changed\""), std::string::npos);
+
+    // A record whose title has no terminator is refused and changes nothing.
+    std::memset(record.szTitle, 'x', sizeof record.szTitle);
+    EXPECT_NE(Tvm<tv::TvmModifyReservation>()(m_hTvm, 7, &record), 0u);
+    EXPECT_STREQ(Reservations()[0].szTitle, "changed");
+
+    EXPECT_NE(Tvm<tv::TvmModifyReservation>()(m_hTvm, 8, &record), 0u); // no such reservation
+}
+
+TEST_F(StandinTest, StopsAndDeletesStoredReservations)
+{
+    WriteState(kTwoReservations);
+    OpenTvm();
+    EXPECT_EQ(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 12), 0u);
+    EXPECT_NE(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 13), 0u);
+    EXPECT_EQ(Reservations().size(), 2u); // stopping keeps the reservation
+
+    EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 12), 0u);
+    EXPECT_NE(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 12), 0u);
+    std::vector<tagTVMRESERVEINFO> left = Reservations();
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].dwReserveID, 7u);
+    EXPECT_EQ(ReadState().find("id = 12"), std::string::npos);
+}
+
+TEST_F(StandinTest, RegistrationWindowsAreNotProvidedYet)
+{
+    OpenTvm();
+    tagTVMRESERVEINFO record = {};
+    EXPECT_EQ(Tvm<tv::TvmSetReservation>()(m_hTvm, 1, &record), 9u);
+    EXPECT_EQ(Tvm<tv::TvmOpenModifyReservationDialog>()(m_hTvm, 1, &record), 9u);
+}
+
+TEST_F(StandinTest, RefusesCallsOnConnectionsThatAreNotOpen)
+{
+    OpenTvp();
+    OpenTvm();
+    int count = 0;
+    EXPECT_EQ(Tvp<tv::TvpGetNumofEnableExternalInputs>()(m_hTvp + 1, &count), 2u);
+    DWORD position = 0;
+    tagTVMRESERVEINFO record;
+    EXPECT_EQ(Tvm<tv::TvmGetFirstReservation>()(0, &position, &record), 2u);
+}
+
+// A state file the stand-in cannot read is reported and left as it is: every
+// call fails, and nothing overwrites the test's file with a default scene.
+TEST_F(StandinTest, LeavesAnInvalidStateFileAloneAndFails)
+{
+    const char* const invalid[] = {
+        "area = thirteen",
+        "colour = blue",
+        "[reservation]\nstart = 2009-04-05 21:00",      // no id
+        "[reservation]\nid = 4\n[reservation]\nid = 4", // the same id twice
+        "[input]\nname = \"unterminated",
+        "[input]\nname = \"\xF0\x9F\x98\x80\"", // U+1F600 has no Shift_JIS form
+        "[switches]\nfail = _TVP_Nothing@4",
+        "[switches]\nrefuse-load = other.dll",
+        "[reservation]\nid = 1\ntitle = " // 128 bytes of title: one too many
+        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+        "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx",
+    };
+    for (const char* text : invalid)
+    {
+        SCOPED_TRACE(text);
+        WriteState(text);
+        Library tvpAcs(L"TvpAcs.dll");
+        ASSERT_NE(tvpAcs.Get(), nullptr);
+        DWORD hTvp = 0;
+        EXPECT_EQ(tv::GetEntry<tv::TvpOpen>(tvpAcs.Get())(&hTvp, 0), 4u);
+        EXPECT_EQ(ReadState(), text);
+    }
+}
+
+} // namespace
