@@ -66,6 +66,8 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     EXPECT_NE(std::find(texts.begin(), texts.end(), L"　Ver2.0.0以降はレジストリを使っていません。"), texts.end());
 
     // The system menu's about item (IDM_ABOUTBOX, 0x10) opens the about box.
+    // Wine keeps menus per process, so the item is chosen by its command; its
+    // text is string 101, which the resource tests check.
     ::PostMessageW(dialog, WM_SYSCOMMAND, 0x10, 0);
     HWND about = ui::WaitForWindow(L"バージョン情報 Yorvane", kWindowTimeoutMs);
     ASSERT_NE(about, nullptr);
