@@ -7,11 +7,12 @@
 // one member and no virtual functions.
 #pragma once
 
+#include "afx/Export.h"
 #include "afx/String.h"
 #include "afx/Time.h"
 #include "afx/Types.h"
 
-class CTollam
+class YORVANE_FAMILY_API CTollam
 {
 public:
     CTollam();

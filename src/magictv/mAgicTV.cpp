@@ -97,6 +97,7 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
 
 void CmAgicTV::Close()
 {
+    _ClearReserve();
     if (m_hTvpAcs != nullptr)
     {
         // mAgicTV5's quirk: TVP closes through the address of its handle,

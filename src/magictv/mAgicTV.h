@@ -4,10 +4,13 @@
 // just before its call; nothing is cached.
 #pragma once
 
+#include "afx/Export.h"
 #include "afx/Object.h"
+#include "afx/String.h"
 #include "afx/Types.h"
+#include "magictv/Records.h"
 
-class CmAgicTV
+class YORVANE_FAMILY_API CmAgicTV
 {
 public:
     CmAgicTV();
@@ -27,7 +30,84 @@ public:
     // Usable external inputs; 0 when not open.
     int GetNumOfExternalInput();
 
+    // External inputs and presets.
+    // The area code (40 when not open, 13 when mAgicTV5 cannot tell); the
+    // second value goes to pnSecond when that is given and the call succeeds.
+    int GetAreaCode(int* pnSecond);
+    // Entries of the station preset table; -1 when not open.
+    int GetNumOfExternalPreset();
+
+    // The reservation list: every reservation of mAgicTV5 as a PROGRAMINFO,
+    // with the station and kind of the schedule file, a weekly one dated at
+    // its next occurrence, sorted by start, then end. Never null; an empty
+    // list when not open. The list and its records belong to this object
+    // until the next call or Close: cast each element back to PROGRAMINFO*.
+    CObList* GetReserveList();
+
+    // Verdicts of FindReserve.
+    enum : unsigned int
+    {
+        kReserveNotOpen = 0xFFFFFFFF, // the record is unchanged
+        kReserveOver = 0,             // it ends now or earlier; unchanged
+        kReserveFree = 1,             // m_dwChannel set to its station's input
+        kReservedOnce = 2,            // an identical one-off reservation, copied in
+        kReservedWeekly = 3,          // an identical weekly reservation, copied in
+        kReserveCollides = 4,         // the colliding reservation, copied in
+    };
+    // Classes a programme against the list of the last GetReserveList. A
+    // reservation is identical when station, start and end are equal; the
+    // last identical one in the list wins.
+    unsigned int FindReserve(PROGRAMINFO* pProgram);
+    // True when no listed reservation on the programme's input overlaps it.
+    // Sets the programme's m_dwChannel to its station's input (0 when no
+    // input carries the station); the first colliding reservation is copied
+    // into pCollision when that is given.
+    bool CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision);
+    // Same station and overlapping times; needs no connection.
+    bool FindReserveTime(PROGRAMINFO* pFirst, PROGRAMINFO* pSecond);
+
 private:
+    // Tests reach the private operations through this one struct.
+    friend struct CmAgicTVTestAccess;
+
+    // External inputs and presets.
+    bool _GetFirstExternalInput(DWORD* pdwPosition, tagTVCHANNELINFO* pInfo);
+    bool _GetNextExternalInput(DWORD* pdwPosition, tagTVCHANNELINFO* pInfo);
+    // 0: in the table and an input carries its channel (that input written);
+    // 1: not in the table (the first input written); 2: not open; 3: the
+    // lookup failed or no input carries the channel.
+    int _FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo);
+    // The preset entry at dwIndex: strStation becomes its station (when that
+    // converts into 127 wide characters) and the result is the lookup's.
+    int _GetExternalPreset(DWORD dwIndex, CString& strStation, tagTVCHANNELINFO* pInfo);
+    // The input's name; empty when it needs 128 wide characters or more.
+    CString _GetChannelName(tagTVCHANNELINFO* pInfo);
+
+    // Conversions between the two views of a reservation.
+    void _ClerTvmReserveInfo(tagTVMRESERVEINFO* pInfo);
+    void _SetReserveInfo(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
+    void _SetProgramInfo(PROGRAMINFO* pProgram, RESERVEINFO* pInfo);
+
+    // The family's external schedule file, ExSchedule.dat.
+    CString _GetExScheduleName();
+    CString _GetContinueDate(tagTVMRESERVEINFO* pInfo);
+    CString _ExScheduleData(RESERVEINFO* pInfo);
+    bool _GetExSchedule(RESERVEINFO* pInfo);
+    bool _SetExSchedule(RESERVEINFO* pInfo);
+    bool _DeleteExSchedule(RESERVEINFO* pLeaveOut);
+
+    // The reservation list.
+    bool _GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
+    bool _GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
+    bool _GetReservationDate(RESERVEINFO* pInfo);
+    void _SortReserve();
+    void _ClearReserve();
+
+    // Direct lookups in mAgicTV5: by reservation ID, or by the key's channel
+    // number and start (or weekday). The receiver is unchanged on false.
+    bool _FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo);
+    bool _FindReservation(RESERVEINFO* pInfo);
+
     HMODULE m_hTvpAcs;
     HMODULE m_hTvmCtl;
     DWORD m_hTvp;

@@ -3,11 +3,12 @@
 // arguments alone.
 #pragma once
 
+#include "afx/Export.h"
 #include "afx/String.h"
 #include "afx/Time.h"
 #include "afx/Types.h"
 
-class CMoji
+class YORVANE_FAMILY_API CMoji
 {
 public:
     // Character sets. The buffer forms measure the whole result (terminator

@@ -1,0 +1,308 @@
+// The family's external schedule file, ExSchedule.dat: its exact bytes, the
+// date keys, the read-back of one reservation's line, the sweep that rewrites
+// the file after mAgicTV5's reservations, and the entry written for one.
+#include "ReserveScene.h"
+
+#include <cstring>
+
+namespace
+{
+
+const char kHeader[] = "ExSchedule File(2.0.0) charset=UTF-8";
+
+class ExScheduleTest : public ReserveScene
+{
+protected:
+    // A one-off reservation of the test, as mAgicTV5 would hand it out.
+    static void SetRecord(RESERVEINFO& info, DWORD dwId, DWORD dwChannel, WORD wHour, WORD wMinute)
+    {
+        tagTVMRESERVEINFO& r = info.m_tvmReserve;
+        r.dwReserveID = dwId;
+        r.ChannelInfo.wChannelNo = 1;
+        r.ChannelInfo.dwChannel = dwChannel;
+        r.stStart = {2009, 4, 0, 5, wHour, wMinute, 0, 0};
+        r.stEnd = {2009, 4, 0, 5, static_cast<WORD>(wHour + 1), wMinute, 0, 0};
+    }
+
+    CmAgicTV m_tv;
+};
+
+TEST_F(ExScheduleTest, FirstEntryMakesTheFileWithHeaderAndLine)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({12, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    ASSERT_FALSE(ScheduleExists());
+
+    // As a registration does it: the reservation read back from mAgicTV5,
+    // with the station the caller gave.
+    RESERVEINFO info;
+    info.m_strStation = L"テストチャンネル";
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 12, &info));
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+
+    // EF BB BF, the header, the line, each line ended by CR LF.
+    EXPECT_EQ(ReadSchedule(), "\xEF\xBB\xBF"
+                              "ExSchedule File(2.0.0) charset=UTF-8\r\n"
+                              "0012,0003,2009/04/05_21:00,\"テストチャンネル\"\r\n");
+    EXPECT_EQ(DataFiles(), std::vector<std::wstring>{L"ExSchedule.dat"}); // no temporary file left
+    EXPECT_EQ(CmAgicTVTestAccess::ScheduleName(m_tv), SchedulePath().c_str());
+}
+
+TEST_F(ExScheduleTest, DateKeys)
+{
+    struct Case
+    {
+        DWORD dwContinue;
+        SYSTEMTIME stStart;
+        const wchar_t* key;
+    };
+    const Case cases[] = {
+        {0x12, {2009, 4, 1, 6, 6, 30, 0, 0}, L"WEK0100100_06:30"},              // Monday and Thursday
+        {0x01, {2009, 4, 0, 5, 23, 5, 0, 0}, L"WEK1000000_23:05"},              // Sunday
+        {0x0504280A | 0x01, {2009, 4, 0, 5, 23, 5, 0, 0}, L"WEK1101000_23:05"}, // the last date is no part of it
+        {0x81, {2009, 4, 0, 5, 23, 5, 0, 0}, L"WEK1000000_23:05"},              // nor is bit 7
+        {0x7F, {2009, 4, 0, 5, 0, 0, 0, 0}, L"WEK1111111_00:00"},
+        {0, {2010, 1, 5, 1, 9, 5, 0, 0}, L"2010/01/01_09:05"},
+        {0x0504280A & 0xFFFFFF00, {2010, 1, 5, 1, 9, 5, 0, 0}, L"2010/01/01_09:05"}, // a mask of 0 is one-off
+        {0, {999, 1, 0, 1, 9, 5, 0, 0}, L" 999/01/01_09:05"},                        // padded with blanks
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.dwContinue);
+        tagTVMRESERVEINFO r = {};
+        r.dwContinue = c.dwContinue;
+        r.stStart = c.stStart;
+        EXPECT_EQ(CmAgicTVTestAccess::DateKey(m_tv, &r), c.key);
+    }
+}
+
+TEST_F(ExScheduleTest, EntryLines)
+{
+    RESERVEINFO once;
+    SetRecord(once, 12, 3, 21, 0);
+    once.m_strStation = L"テストチャンネル";
+    EXPECT_EQ(CmAgicTVTestAccess::ScheduleLine(m_tv, &once), L"0012,0003,2009/04/05_21:00,\"テストチャンネル\"\n");
+
+    RESERVEINFO weekly;
+    SetRecord(weekly, 7, 1, 6, 30);
+    weekly.m_dwKind = 20000;
+    weekly.m_tvmReserve.dwContinue = 0x12;
+    weekly.m_strStation = L"テストチャンネル";
+    EXPECT_EQ(CmAgicTVTestAccess::ScheduleLine(m_tv, &weekly), L"20007,0001,WEK0100100_06:30,\"テストチャンネル\"\n");
+
+    // Quotation marks in a station are written as they are.
+    once.m_strStation = L"a\"b,c";
+    EXPECT_EQ(CmAgicTVTestAccess::ScheduleLine(m_tv, &once), L"0012,0003,2009/04/05_21:00,\"a\"b,c\"\n");
+}
+
+TEST_F(ExScheduleTest, ReadsBackStationAndKindOfOneReservation)
+{
+    struct Case
+    {
+        const char* name;
+        bool exists;
+        std::string bytes;
+        bool result;
+        const wchar_t* station;
+        DWORD kind;
+    };
+    const std::string line = "20005,0003,2009/04/05_21:00,\"局A\"";
+    const Case cases[] = {
+        {"no file", false, "", false, L"", 0},
+        {"empty file", true, "", false, L"", 0},
+        {"wrong header", true, " " + ScheduleFile({line.c_str()}).substr(3), false, L"", 0},
+        {"the line", true, ScheduleFile({line.c_str()}), true, L"局A", 20005},
+        {"no byte-order mark, lone LF", true, std::string(kHeader) + "\n0005,0003,2009/04/05_21:00,\"局A\"\n", true,
+         L"局A", 5},
+        {"another version", true, "ExSchedule File(9.9) charset=Shift_JIS\r\n" + line + "\r\n", true, L"局A", 20005},
+        {"another input", true, ScheduleFile({"0005,0004,2009/04/05_21:00,\"局A\""}), true, L"", 0},
+        {"another start", true, ScheduleFile({"0005,0003,2009/04/05_21:01,\"局A\""}), true, L"", 0},
+        {"the first of two", true,
+         ScheduleFile({"0001,0003,2009/04/05_21:00,\"局1\"", "0002,0003,2009/04/05_21:00,\"局2\""}), true, L"局1", 1},
+        {"short and empty lines first", true, ScheduleFile({"0005,0003", "", line.c_str()}), true, L"局A", 20005},
+        {"a comma in the station", true, ScheduleFile({"0005,0003,2009/04/05_21:00,\"局,A\""}), true, L"局,A", 5},
+        {"a quotation mark before a comma", true, ScheduleFile({"0005,0003,2009/04/05_21:00,\"局\",A\""}), true, L"局",
+         5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ::DeleteFileW(SchedulePath().c_str());
+        if (c.exists)
+        {
+            WriteSchedule(c.bytes);
+        }
+        RESERVEINFO info;
+        SetRecord(info, 5, 3, 21, 0);
+        info.m_strStation = L"前の局";
+        info.m_dwKind = 9;
+        EXPECT_EQ(CmAgicTVTestAccess::ReadSchedule(m_tv, &info), c.result); // needs no connection
+        EXPECT_EQ(info.m_strStation, c.station);
+        EXPECT_EQ(info.m_dwKind, c.kind);
+    }
+}
+
+TEST_F(ExScheduleTest, SweepKeepsTheLinesOfListedReservationsInTheirOrder)
+{
+    // mAgicTV5 renumbered the first reservation (5 to 9) and moved nothing;
+    // reservation 6 is gone.
+    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}) +
+               Reservation({11, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"}) +
+               Reservation({12, 1, 3, "2009-04-06 06:30", "2009-04-06 07:00", 0x12, "2010-04-05"}));
+    WriteSchedule(ScheduleFile({
+        "0012,0003,WEK0100100_06:30,\"局W\"",
+        "0006,0003,2009/04/05_20:00,\"消えた局\"", // its reservation is gone
+        "0004,0003,2009/04/05_22:00,\"局B\"", "20005,0003,2009/04/05_21:00,\"局A\"",
+        "0001,0003,2009/04/05_21:00,\"局A2\"", // a second line for reservation 9
+        "0011,0003,2009/04/05_23:00,\"\"",     // no station
+        "", "0011",
+        "-0001,0003,2009/04/05_22:00,\"局B2\"", // after the first line for 10
+    }));
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    EXPECT_TRUE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({
+                                  "20009,0003,2009/04/05_21:00,\"局A\"",
+                                  "0010,0003,2009/04/05_22:00,\"局B\"",
+                                  "0012,0003,WEK0100100_06:30,\"局W\"",
+                              }));
+
+    // The reservation left out loses its line; the others stay.
+    RESERVEINFO leaveOut;
+    leaveOut.m_tvmReserve.dwReserveID = 10;
+    EXPECT_TRUE(CmAgicTVTestAccess::SweepSchedule(m_tv, &leaveOut));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({
+                                  "20009,0003,2009/04/05_21:00,\"局A\"",
+                                  "0012,0003,WEK0100100_06:30,\"局W\"",
+                              }));
+    EXPECT_EQ(DataFiles(), std::vector<std::wstring>{L"ExSchedule.dat"});
+}
+
+TEST_F(ExScheduleTest, SweepKindIsHighForAnyFirstColumnOf20000OrMore)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}) +
+               Reservation({11, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"}));
+    WriteSchedule(ScheduleFile({
+        "19999,0003,2009/04/05_21:00,\"局A\"",
+        "-0001,0003,2009/04/05_22:00,\"局B\"", // negative: 20000 or more, unsigned
+        "99999,0003,2009/04/05_23:00,\"局C\"",
+    }));
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    EXPECT_TRUE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({
+                                  "0009,0003,2009/04/05_21:00,\"局A\"",
+                                  "20010,0003,2009/04/05_22:00,\"局B\"",
+                                  "20011,0003,2009/04/05_23:00,\"局C\"",
+                              }));
+}
+
+TEST_F(ExScheduleTest, SweepLeavesTheHeaderAloneWhenNothingIsKept)
+{
+    const std::string withReservation =
+        Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"});
+    struct Case
+    {
+        const char* name;
+        std::string state;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"no reservation", Input(1, 3, "外部入力3"), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""})},
+        {"listing fails", withReservation + Scene({"[switches]", "fail = _TVM_GetFirstReservation@12 1"}),
+         ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""})},
+        {"wrong header", withReservation, "x" + ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""}).substr(3)},
+        {"empty file", withReservation, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteState(c.state);
+        WriteSchedule(c.bytes);
+        CmAgicTV tv;
+        ASSERT_TRUE(tv.Open(nullptr, 0));
+        EXPECT_TRUE(CmAgicTVTestAccess::SweepSchedule(tv, nullptr));
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({}));
+    }
+}
+
+TEST_F(ExScheduleTest, SweepMakesAMissingFileAndLeavesAClosedObjectsFileAlone)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({}));
+
+    m_tv.Close();
+    const std::string bytes = ScheduleFile({"0005,0003,2009/04/05_20:00,\"局A\""});
+    WriteSchedule(bytes);
+    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), bytes);
+}
+
+// The sweep puts its content in place in one step: when the new content
+// cannot be written completely, the file keeps its old content byte for byte.
+TEST_F(ExScheduleTest, SweepThatCannotWriteLeavesTheOldFile)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    const std::string bytes =
+        ScheduleFile({"0005,0003,2009/04/05_21:00,\"局A\"", "0006,0003,2009/04/05_20:00,\"局B\""});
+    WriteSchedule(bytes);
+    // A folder where the sweep's temporary file would go.
+    const std::wstring temp = SchedulePath() + L"." + std::to_wstring(::GetCurrentProcessId()) + L"." +
+                              std::to_wstring(::GetCurrentThreadId()) + L".tmp";
+    ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
+
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), bytes);
+    RESERVEINFO info;
+    info.m_strStation = L"局C";
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
+    info.m_dwKind = 0; // the read-back brought the stored line's first column; a registration puts its own kind back
+    // The entry is still appended after the failed sweep; the old lines stay.
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_EQ(ReadSchedule(), bytes + "0009,0003,2009/04/05_21:00,\"局C\"\r\n");
+
+    ASSERT_TRUE(::RemoveDirectoryW(temp.c_str()));
+    EXPECT_TRUE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""}));
+}
+
+TEST_F(ExScheduleTest, EntryReplacesTheReservationsOldLine)
+{
+    // Reservation 9 has moved from 21:00 to 23:00.
+    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"}) +
+               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}));
+    WriteSchedule(ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0010,0003,2009/04/05_22:00,\"局B\""}));
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+
+    RESERVEINFO info;
+    info.m_strStation = L"局A";
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    const std::string expected =
+        ScheduleFile({"0010,0003,2009/04/05_22:00,\"局B\"", "0009,0003,2009/04/05_23:00,\"局A\""});
+    EXPECT_EQ(ReadSchedule(), expected);
+    // Written again: still one line for it.
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_EQ(ReadSchedule(), expected);
+    // And read back.
+    RESERVEINFO readBack;
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &readBack));
+    EXPECT_EQ(readBack.m_strStation, L"局A");
+    EXPECT_EQ(readBack.m_dwKind, 9u);
+}
+
+TEST_F(ExScheduleTest, EntryWithoutStationWritesNothing)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    RESERVEINFO info;
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
+    ASSERT_TRUE(info.m_strStation.IsEmpty());
+    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_FALSE(ScheduleExists());
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+// Matching a programme against the reservation list (FindReserve,
+// CheckReserve, FindReserveTime) and the direct lookups of one reservation in
+// mAgicTV5.
+#include "ReserveScene.h"
+
+#include <cstring>
+
+namespace
+{
+
+// Two inputs: channel identifiers 3 and 4. "局3" and "局4" are preset to them.
+class MatchTest : public ReserveScene
+{
+protected:
+    void SetUp() override
+    {
+        ReserveScene::SetUp();
+        SetNow(2009, 4, 13, 12, 0);
+        SetPreset(L"読み側局3", 3);
+        SetPreset(L"読み側局4", 4);
+    }
+    void TearDown() override
+    {
+        m_tv.Close();
+        ReserveScene::TearDown();
+    }
+
+    // The stand-in holds the reservations, the schedule file their stations;
+    // the object is open and has read its list.
+    void Open(const std::string& reservations, std::initializer_list<const char*> schedule)
+    {
+        WriteState(Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") + reservations);
+        WriteSchedule(ScheduleFile(schedule));
+        ASSERT_TRUE(m_tv.Open(nullptr, 0));
+        m_tv.GetReserveList();
+    }
+
+    // PROGRAMINFO has no copy constructor of its own: records are assigned.
+    static void Set(PROGRAMINFO& program, const wchar_t* pszStation, CTime tStart, CTime tEnd)
+    {
+        program.m_strStation = pszStation;
+        program.m_tStart = tStart;
+        program.m_tEnd = tEnd;
+    }
+
+    CmAgicTV m_tv;
+};
+
+TEST_F(MatchTest, ProgrammeEndingNowIsOver)
+{
+    Open("", {});
+    SetNow(2009, 4, 13, 22, 0);
+    PROGRAMINFO over;
+    Set(over, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+    EXPECT_EQ(m_tv.FindReserve(&over), CmAgicTV::kReserveOver);
+    EXPECT_EQ(over.m_dwChannel, 0u); // unchanged
+
+    PROGRAMINFO running;
+    Set(running, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0, 1));
+    EXPECT_EQ(m_tv.FindReserve(&running), CmAgicTV::kReserveFree);
+    EXPECT_EQ(running.m_dwChannel, 3u);
+}
+
+TEST_F(MatchTest, ClosedObjectAnswersNotOpen)
+{
+    CmAgicTV tv;
+    PROGRAMINFO over;
+    Set(over, L"読み側局3", At(2009, 4, 1, 21, 0), At(2009, 4, 1, 22, 0));
+    EXPECT_EQ(tv.FindReserve(&over), CmAgicTV::kReserveNotOpen);
+    EXPECT_EQ(over.m_dwChannel, 0u);
+    EXPECT_FALSE(tv.CheckReserve(&over, nullptr));
+}
+
+TEST_F(MatchTest, LastIdenticalReservationWins)
+{
+    // A one-off and a weekly reservation of the same programme, both dated
+    // 13 April 21:00-22:00.
+    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}) +
+             Reservation({2, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00", 0x02, "2010-04-05", "毎週"}),
+         {"0001,0003,2009/04/13_21:00,\"読み側局3\"", "0002,0003,WEK0100000_21:00,\"読み側局3\""});
+    PROGRAMINFO program;
+    Set(program, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+    program.m_bExtra5 = 5;
+    EXPECT_EQ(m_tv.FindReserve(&program), CmAgicTV::kReservedWeekly);
+    EXPECT_EQ(program.m_dwReserveID, 2u);
+    EXPECT_EQ(program.m_strTitle, L"毎週");
+    EXPECT_EQ(program.m_dwContinue & 0xFF, 0x02u);
+    EXPECT_EQ(program.m_bExtra5, 5); // an assignment
+
+    // The one-off alone: 2.
+    PROGRAMINFO earlier;
+    Set(earlier, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+    m_tv.Close();
+    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}), {"0001,0003,2009/04/13_21:00,\"読み側局3\""});
+    EXPECT_EQ(m_tv.FindReserve(&earlier), CmAgicTV::kReservedOnce);
+    EXPECT_EQ(earlier.m_dwReserveID, 1u);
+}
+
+TEST_F(MatchTest, StationsAreComparedExactly)
+{
+    // The preset table (the registry) finds "Readside-X" whatever its case,
+    // so both are on channel 3; the stations differ in case only.
+    SetPreset(L"Readside-X", 3);
+    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}), {"0001,0003,2009/04/13_21:00,\"Readside-X\""});
+    PROGRAMINFO program;
+    Set(program, L"READSIDE-X", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+    EXPECT_EQ(m_tv.FindReserve(&program), CmAgicTV::kReserveCollides);
+    EXPECT_EQ(program.m_dwReserveID, 1u); // the colliding reservation
+    EXPECT_EQ(program.m_strStation, L"Readside-X");
+}
+
+TEST_F(MatchTest, CollisionsOnTheSameInput)
+{
+    struct Case
+    {
+        const char* name;
+        const char* start;
+        const char* end;
+        DWORD channel; // of the reservation
+        int programStart[2];
+        int programEnd[2];
+        unsigned verdict;
+    };
+    const Case cases[] = {
+        {"back to back", "2009-04-13 20:00", "2009-04-13 21:00", 3, {21, 0}, {22, 0}, CmAgicTV::kReserveFree},
+        {"enclosed", "2009-04-13 21:30", "2009-04-13 21:45", 3, {21, 0}, {22, 0}, CmAgicTV::kReserveCollides},
+        {"starts inside", "2009-04-13 20:30", "2009-04-13 21:30", 3, {21, 0}, {22, 0}, CmAgicTV::kReserveCollides},
+        {"ends inside", "2009-04-13 21:30", "2009-04-13 22:30", 3, {21, 0}, {22, 0}, CmAgicTV::kReserveCollides},
+        {"enclosing", "2009-04-13 20:00", "2009-04-13 23:00", 3, {21, 0}, {22, 0}, CmAgicTV::kReserveCollides},
+        {"another input", "2009-04-13 20:30", "2009-04-13 21:30", 4, {21, 0}, {22, 0}, CmAgicTV::kReserveFree},
+        {"no length at the end",
+         "2009-04-13 20:00",
+         "2009-04-13 21:00",
+         3,
+         {21, 0},
+         {21, 0},
+         CmAgicTV::kReserveCollides},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_tv.Close();
+        Open(Reservation({7, static_cast<int>(c.channel) - 2, c.channel, c.start, c.end}), {});
+        PROGRAMINFO program;
+        Set(program, L"読み側局3", At(2009, 4, 13, c.programStart[0], c.programStart[1]),
+            At(2009, 4, 13, c.programEnd[0], c.programEnd[1]));
+        PROGRAMINFO found;
+        found = program;
+        EXPECT_EQ(m_tv.FindReserve(&found), c.verdict);
+        PROGRAMINFO checked;
+        checked = program;
+        PROGRAMINFO collision;
+        EXPECT_EQ(m_tv.CheckReserve(&checked, &collision), c.verdict == CmAgicTV::kReserveFree);
+        EXPECT_EQ(checked.m_dwChannel, 3u);
+        EXPECT_EQ(collision.m_dwReserveID, c.verdict == CmAgicTV::kReserveFree ? 0u : 7u);
+    }
+}
+
+TEST_F(MatchTest, CheckReserveWithoutReceiverCopiesNothing)
+{
+    Open(Reservation({7, 1, 3, "2009-04-13 20:30", "2009-04-13 21:30"}), {});
+    PROGRAMINFO program;
+    Set(program, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+    EXPECT_FALSE(m_tv.CheckReserve(&program, nullptr));
+    EXPECT_EQ(program.m_dwReserveID, 0u);
+    EXPECT_EQ(program.m_tStart, At(2009, 4, 13, 21, 0));
+    EXPECT_EQ(program.m_dwChannel, 3u);
+}
+
+TEST_F(MatchTest, StationWithoutInputIsOnChannelZero)
+{
+    // Its preset names channel 9, which no input carries: the station is on
+    // channel 0, not on the last input the search looked at (4).
+    SetPreset(L"読み側局9", 9);
+    Open(Reservation({7, 2, 4, "2009-04-13 20:30", "2009-04-13 21:30"}) +
+             Reservation({8, 0, 0, "2009-04-13 21:30", "2009-04-13 21:45"}),
+         {});
+    PROGRAMINFO program;
+    Set(program, L"読み側局9", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+    PROGRAMINFO collision;
+    EXPECT_FALSE(m_tv.CheckReserve(&program, &collision));
+    EXPECT_EQ(program.m_dwChannel, 0u);
+    EXPECT_EQ(collision.m_dwReserveID, 8u);
+
+    // An unregistered station is on the first input.
+    PROGRAMINFO unregistered;
+    Set(unregistered, L"読み側局なし", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+    EXPECT_EQ(m_tv.FindReserve(&unregistered), CmAgicTV::kReserveFree);
+    EXPECT_EQ(unregistered.m_dwChannel, 3u);
+}
+
+TEST_F(MatchTest, FindReserveTimeNeedsTheSameStationAndAnOverlap)
+{
+    struct Case
+    {
+        const wchar_t* station;
+        int start[2];
+        int end[2];
+        bool overlaps;
+    };
+    const Case cases[] = {
+        {L"局", {20, 30}, {21, 30}, true}, {L"局", {20, 0}, {21, 0}, false},     {L"局", {22, 0}, {23, 0}, false},
+        {L"局", {21, 15}, {21, 45}, true}, {L"別の局", {21, 0}, {22, 0}, false},
+    };
+    CmAgicTV tv; // needs no connection
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.station)) + std::to_string(c.start[0]));
+        PROGRAMINFO first;
+        Set(first, L"局", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+        PROGRAMINFO second;
+        Set(second, c.station, At(2009, 4, 13, c.start[0], c.start[1]), At(2009, 4, 13, c.end[0], c.end[1]));
+        EXPECT_EQ(tv.FindReserveTime(&first, &second), c.overlaps);
+    }
+}
+
+TEST_F(MatchTest, FindReservationById)
+{
+    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}) +
+             Reservation({2, 1, 3, "2009-04-13 22:00", "2009-04-13 23:00", 0, nullptr, "二番"}),
+         {"20002,0003,2009/04/13_22:00,\"読み側局3\""});
+
+    RESERVEINFO info;
+    EXPECT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 2, &info));
+    EXPECT_EQ(info.m_tvmReserve.dwReserveID, 2u);
+    EXPECT_STREQ(info.m_tvmReserve.szTitle, "\x93\xF1\x94\xD4"); // 二番
+    EXPECT_EQ(info.m_strStation, L"読み側局3");                  // from the schedule file
+    EXPECT_EQ(info.m_dwKind, 20002u);
+
+    // A station of the caller's stays; the kind is the schedule file's.
+    RESERVEINFO named;
+    named.m_strStation = L"呼び手の局";
+    named.m_dwKind = 5;
+    EXPECT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 2, &named));
+    EXPECT_EQ(named.m_strStation, L"呼び手の局");
+    EXPECT_EQ(named.m_dwKind, 20002u);
+
+    RESERVEINFO missing;
+    missing.m_strStation = L"前の局";
+    EXPECT_FALSE(CmAgicTVTestAccess::FindById(m_tv, 3, &missing));
+    EXPECT_EQ(missing.m_strStation, L"前の局");
+    EXPECT_EQ(missing.m_tvmReserve.dwReserveID, 0u);
+
+    m_tv.Close();
+    EXPECT_FALSE(CmAgicTVTestAccess::FindById(m_tv, 2, &missing));
+}
+
+TEST_F(MatchTest, FindReservationByInputAndStart)
+{
+    // Reservation 2 repeats on Mondays and Thursdays at 06:30 on channel
+    // number 1; reservation 3 is a one-off on channel number 2.
+    Open(Reservation({2, 1, 3, "2009-04-06 06:30", "2009-04-06 07:00", 0x12, "2010-04-05"}) +
+             Reservation({3, 2, 4, "2009-04-14 06:30", "2009-04-14 07:00"}),
+         {});
+    struct Case
+    {
+        const char* name;
+        WORD channelNo;
+        SYSTEMTIME start;
+        DWORD weekdays;
+        DWORD found; // 0: none
+    };
+    const Case cases[] = {
+        {"weekly key on a Thursday", 1, {2009, 4, 4, 16, 6, 30, 0, 0}, 0x10, 2},
+        {"weekly key on a Wednesday", 1, {2009, 4, 3, 15, 6, 30, 0, 0}, 0x08, 0},
+        {"one-off key on the stored date", 1, {2009, 4, 1, 6, 6, 30, 0, 0}, 0, 2},
+        {"one-off key on a Thursday", 1, {2009, 4, 4, 16, 6, 30, 0, 0}, 0, 0},
+        {"another minute", 1, {2009, 4, 1, 6, 6, 31, 0, 0}, 0, 0},
+        {"the one-off", 2, {2009, 4, 2, 14, 6, 30, 0, 0}, 0, 3},
+        {"another channel number", 3, {2009, 4, 2, 14, 6, 30, 0, 0}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RESERVEINFO key;
+        key.m_strStation = L"鍵の局";
+        key.m_tvmReserve.ChannelInfo.wChannelNo = c.channelNo;
+        key.m_tvmReserve.stStart = c.start;
+        key.m_tvmReserve.dwContinue = c.weekdays;
+        EXPECT_EQ(CmAgicTVTestAccess::FindByStart(m_tv, &key), c.found != 0);
+        EXPECT_EQ(key.m_tvmReserve.dwReserveID, c.found);
+        EXPECT_EQ(key.m_strStation, L"鍵の局");
+        if (c.found == 2)
+        {
+            // Dated at its next occurrence: Thursday 16 April (now is Monday
+            // 13 April, 12:00, after this Monday's 06:30).
+            EXPECT_EQ(key.m_tvmReserve.stStart.wDay, 16);
+            EXPECT_EQ(key.m_tvmReserve.dwContinue, 0x05042812u);
+        }
+    }
+
+    RESERVEINFO badKey;
+    badKey.m_tvmReserve.stStart = {2009, 13, 0, 1, 6, 30, 0, 0};
+    EXPECT_THROW(CmAgicTVTestAccess::FindByStart(m_tv, &badKey), CAtlException);
+}
+
+} // namespace

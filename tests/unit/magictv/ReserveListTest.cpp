@@ -1,0 +1,274 @@
+// The reservation list: what it holds, its order and day groups, a weekly
+// reservation dated at its next occurrence, and what a faulty date does.
+#include "ReserveScene.h"
+
+namespace
+{
+
+class ReserveListTest : public ReserveScene
+{
+protected:
+    void SetUp() override
+    {
+        ReserveScene::SetUp();
+        SetNow(2009, 4, 1, 12, 0);
+    }
+};
+
+TEST_F(ReserveListTest, EmptyButNeverNull)
+{
+    const std::string oneReservation =
+        Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"});
+    struct Case
+    {
+        const char* name;
+        std::string state;
+        bool open;
+    };
+    const Case cases[] = {
+        {"not open", oneReservation, false},
+        {"no reservation", Input(1, 3, "外部入力3"), true},
+        {"listing fails", oneReservation + Scene({"[switches]", "fail = _TVM_GetFirstReservation@12 1"}), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteState(c.state);
+        CmAgicTV tv;
+        if (c.open)
+        {
+            ASSERT_TRUE(tv.Open(nullptr, 0));
+        }
+        CObList* pList = tv.GetReserveList();
+        ASSERT_NE(pList, nullptr);
+        EXPECT_TRUE(pList->IsEmpty());
+    }
+}
+
+TEST_F(ReserveListTest, EachCallTakesAFreshSnapshot)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({2, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}));
+    CmAgicTV tv;
+    ASSERT_TRUE(tv.Open(nullptr, 0));
+    ASSERT_EQ(tv.GetReserveList()->GetCount(), 2);
+
+    WriteState(Input(1, 3, "外部入力3") + Reservation({3, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00"}));
+    const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(programs[0]->m_dwReserveID, 3u);
+
+    tv.Close();
+    EXPECT_TRUE(tv.GetReserveList()->IsEmpty());
+}
+
+TEST_F(ReserveListTest, RestoresStationAndKindAndSortsByStartThenEnd)
+{
+    WriteState(Input(1, 3, "外部入力3") +
+               Reservation({1, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00", 0, nullptr, "最後", "外部入力3"}) +
+               Reservation({2, 1, 3, "2009-04-05 21:00", "2009-04-05 22:30", 0, nullptr, nullptr, "外部入力3"}) +
+               Reservation({3, 1, 3, "2009-04-05 21:00", "2009-04-05 21:30", 0, nullptr, nullptr, "外部入力3"}) +
+               Reservation({4, 1, 3, "2009-04-05 20:00", "2009-04-05 21:00", 0, nullptr, nullptr, "外部入力3"}));
+    WriteSchedule(ScheduleFile({"20001,0003,2009/04/05_22:00,\"局A\"", "0003,0003,2009/04/05_21:00,\"局B\""}));
+    CmAgicTV tv;
+    ASSERT_TRUE(tv.Open(nullptr, 0));
+    const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
+    ASSERT_EQ(programs.size(), 4u);
+
+    const struct
+    {
+        DWORD id;
+        CTime start;
+        CTime end;
+        const wchar_t* station;
+        bool kindHigh;
+    } expected[] = {
+        {4, At(2009, 4, 5, 20, 0), At(2009, 4, 5, 21, 0), L"", false},
+        {3, At(2009, 4, 5, 21, 0), At(2009, 4, 5, 21, 30), L"局B", false},
+        {2, At(2009, 4, 5, 21, 0), At(2009, 4, 5, 22, 30), L"局B", false}, // same input and start as 3
+        {1, At(2009, 4, 5, 22, 0), At(2009, 4, 5, 23, 0), L"局A", true},
+    };
+    for (size_t i = 0; i < programs.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(programs[i]->m_dwReserveID, expected[i].id);
+        EXPECT_EQ(programs[i]->m_tStart, expected[i].start);
+        EXPECT_EQ(programs[i]->m_tEnd, expected[i].end);
+        EXPECT_EQ(programs[i]->m_strStation, expected[i].station);
+        EXPECT_EQ(programs[i]->m_bKindHigh, expected[i].kindHigh);
+        EXPECT_EQ(programs[i]->m_dwChannel, 3u);
+        EXPECT_EQ(programs[i]->m_strChannelName, L"外部入力3");
+    }
+    EXPECT_EQ(programs[3]->m_strTitle, L"最後");
+}
+
+TEST_F(ReserveListTest, DayGroupsFlipWithTheWeekdayAndSundayIsOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> days; // in time order
+        std::vector<int> groups;
+    };
+    const Case cases[] = {
+        {"Saturday, Sunday, Monday", {"2009-04-11", "2009-04-12", "2009-04-13"}, {3, 1, 3}},
+        {"Monday, Monday, Tuesday", {"2009-04-13", "2009-04-13", "2009-04-14"}, {3, 3, 2}},
+        {"Sunday, Monday", {"2009-04-12", "2009-04-13"}, {1, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string state = Input(1, 3, "外部入力3");
+        for (size_t i = 0; i < c.days.size(); ++i)
+        {
+            const std::string start = std::string(c.days[i]) + " 0" + std::to_string(i + 1) + ":00";
+            const std::string end = std::string(c.days[i]) + " 0" + std::to_string(i + 1) + ":30";
+            state += Reservation({static_cast<DWORD>(i + 1), 1, 3, start.c_str(), end.c_str()});
+        }
+        WriteState(state);
+        CmAgicTV tv;
+        ASSERT_TRUE(tv.Open(nullptr, 0));
+        std::vector<int> groups;
+        for (PROGRAMINFO* p : Programs(tv.GetReserveList()))
+        {
+            groups.push_back(p->m_nDayGroup);
+        }
+        EXPECT_EQ(groups, c.groups);
+    }
+}
+
+// 6 April 2009 was a Monday.
+TEST_F(ReserveListTest, WeeklyReservationIsDatedAtItsNextOccurrence)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD weekdays;
+        const char* start; // as mAgicTV5 stored it
+        const char* end;
+        const char* until;
+        int now[6];
+        int startDay[3]; // expected dates; the times stay
+        int endDay[3];
+    };
+    const Case cases[] = {
+        {"Monday 21:00-22:00 at Monday 21:30",
+         0x02,
+         "2009-04-06 21:00",
+         "2009-04-06 22:00",
+         "2010-04-05",
+         {2009, 4, 13, 21, 30, 0},
+         {2009, 4, 13},
+         {2009, 4, 13}},
+        {"Monday 21:00-22:00 at Monday 22:00:00",
+         0x02,
+         "2009-04-06 21:00",
+         "2009-04-06 22:00",
+         "2010-04-05",
+         {2009, 4, 13, 22, 0, 0},
+         {2009, 4, 13},
+         {2009, 4, 13}},
+        {"Monday 21:00-22:00 at Monday 22:01",
+         0x02,
+         "2009-04-06 21:00",
+         "2009-04-06 22:00",
+         "2010-04-05",
+         {2009, 4, 13, 22, 1, 0},
+         {2009, 4, 20},
+         {2009, 4, 20}},
+        {"Tuesday 21:00-22:00 at Monday 10:00",
+         0x04,
+         "2009-04-07 21:00",
+         "2009-04-07 22:00",
+         "2010-04-05",
+         {2009, 4, 13, 10, 0, 0},
+         {2009, 4, 14},
+         {2009, 4, 14}},
+        {"Sunday 23:30-00:30 at Monday 00:10",
+         0x01,
+         "2009-04-05 23:30",
+         "2009-04-06 00:30",
+         "2010-04-05",
+         {2009, 4, 13, 0, 10, 0},
+         {2009, 4, 12},
+         {2009, 4, 13}},
+        {"Sunday 23:30-00:30 at Sunday 20:00",
+         0x01,
+         "2009-04-05 23:30",
+         "2009-04-06 00:30",
+         "2010-04-05",
+         {2009, 4, 12, 20, 0, 0},
+         {2009, 4, 12},
+         {2009, 4, 13}},
+        {"Saturday 23:30-00:30 at Sunday 00:10",
+         0x40,
+         "2009-04-04 23:30",
+         "2009-04-05 00:30",
+         "2010-04-05",
+         {2009, 4, 12, 0, 10, 0},
+         {2009, 4, 18},
+         {2009, 4, 19}},
+        {"last repeat tomorrow",
+         0x02,
+         "2009-04-06 21:00",
+         "2009-04-06 22:00",
+         "2009-04-14",
+         {2009, 4, 13, 21, 30, 0},
+         {2009, 4, 13},
+         {2009, 4, 13}},
+        {"last repeat today: mAgicTV5's dates stay",
+         0x02,
+         "2009-04-06 21:00",
+         "2009-04-06 22:00",
+         "2009-04-13",
+         {2009, 4, 13, 21, 30, 0},
+         {2009, 4, 6},
+         {2009, 4, 6}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, c.start, c.end, c.weekdays, c.until}));
+        SetNow(c.now[0], c.now[1], c.now[2], c.now[3], c.now[4], c.now[5]);
+        CmAgicTV tv;
+        ASSERT_TRUE(tv.Open(nullptr, 0));
+        const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
+        ASSERT_EQ(programs.size(), 1u);
+        const int startHour = std::stoi(std::string(c.start).substr(11, 2));
+        const int startMinute = std::stoi(std::string(c.start).substr(14, 2));
+        const int endHour = std::stoi(std::string(c.end).substr(11, 2));
+        const int endMinute = std::stoi(std::string(c.end).substr(14, 2));
+        EXPECT_EQ(programs[0]->m_tStart, At(c.startDay[0], c.startDay[1], c.startDay[2], startHour, startMinute));
+        EXPECT_EQ(programs[0]->m_tEnd, At(c.endDay[0], c.endDay[1], c.endDay[2], endHour, endMinute));
+        EXPECT_EQ(programs[0]->m_dwContinue & 0xFF, c.weekdays);
+    }
+}
+
+// A stored date outside the calendar raises the time error while the list is
+// built; the list then holds what was converted before it.
+TEST_F(ReserveListTest, DateOutsideTheCalendarRaises)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({2, 1, 3, "2009-13-05 21:00", "2009-13-05 22:00"}));
+    WriteSchedule(ScheduleFile({"0001,0003,2009/04/05_21:00,\"局A\""}));
+    CmAgicTV tv;
+    ASSERT_TRUE(tv.Open(nullptr, 0));
+    try
+    {
+        tv.GetReserveList();
+        ADD_FAILURE() << "month 13 was taken";
+    }
+    catch (const CAtlException& e)
+    {
+        EXPECT_EQ(e.m_hr, E_FAIL);
+    }
+    // The first reservation made it into the list: matching finds it.
+    PROGRAMINFO program;
+    program.m_strStation = L"局A";
+    program.m_tStart = At(2009, 4, 5, 21, 0);
+    program.m_tEnd = At(2009, 4, 5, 22, 0);
+    EXPECT_EQ(tv.FindReserve(&program), CmAgicTV::kReservedOnce);
+    EXPECT_EQ(program.m_dwReserveID, 1u);
+}
+
+} // namespace
