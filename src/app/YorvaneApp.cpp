@@ -4,9 +4,36 @@
 
 #include <commctrl.h>
 
+#include <cwchar>
+#include <utility>
+#include <vector>
+
 const wchar_t kYorvaneMutexName[] = L"iEPG to mAgicTV5 External - Brenncok";
 
 CYorvaneApp theApp;
+
+namespace
+{
+
+BOOL CALLBACK CollectTitled(HWND hWnd, LPARAM lParam)
+{
+    auto* pContext = reinterpret_cast<std::pair<LPCWSTR, std::vector<HWND>>*>(lParam);
+    wchar_t szTitle[64] = {};
+    ::GetWindowTextW(hWnd, szTitle, 64);
+    if (std::wcscmp(szTitle, pContext->first) == 0)
+        pContext->second.push_back(hWnd);
+    return TRUE;
+}
+
+// The top-level windows whose title is exactly lpszTitle, topmost first.
+std::vector<HWND> FindWindowsTitled(LPCWSTR lpszTitle)
+{
+    std::pair<LPCWSTR, std::vector<HWND>> context(lpszTitle, {});
+    ::EnumWindows(CollectTitled, reinterpret_cast<LPARAM>(&context));
+    return context.second;
+}
+
+} // namespace
 
 CYorvaneApp::CYorvaneApp() : CWinAppEx(TRUE), m_hMutex(nullptr) {}
 
@@ -56,11 +83,16 @@ void CYorvaneApp::HandOff(const CString& strCmdLine)
     cds.cbData = static_cast<DWORD>((strCmdLine.GetLength() + 1) * sizeof(wchar_t));
     cds.lpData = const_cast<wchar_t*>(strCmdLine.GetString());
 
-    // The running copy's dialog carries the application name as its title.
-    // Without such a window (not created yet, or gone) the file is dropped.
-    HWND hRunning = ::FindWindowW(nullptr, m_pszAppName);
-    if (hRunning)
-        ::SendMessageW(hRunning, WM_COPYDATA, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&cds));
+    // The running copy's dialog carries the application name as its title, and
+    // so do its message boxes, which ignore the message: offer it to each such
+    // window until one takes it, so that a file is not lost to a message box
+    // that happens to be on top. Without any such window (the running copy has
+    // none yet, or no longer) the file is dropped.
+    for (HWND hWnd : FindWindowsTitled(m_pszAppName))
+    {
+        if (::SendMessageW(hWnd, WM_COPYDATA, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&cds)))
+            break;
+    }
 }
 
 int CYorvaneApp::ExitInstance()

@@ -16,7 +16,8 @@ const wchar_t kCaption[] = L"Yorvane";
 } // namespace
 
 CYorvaneDlg::CYorvaneDlg(CWnd* pParent)
-    : CDialog(IDD_YORVANE_DIALOG, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)), m_pmAgicTV(nullptr)
+    : CDialog(IDD_YORVANE_DIALOG, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)), m_pmAgicTV(nullptr),
+      m_bImporting(false)
 {
 }
 
@@ -67,10 +68,23 @@ BOOL CYorvaneDlg::OnInitDialog()
         return TRUE;
 
     // Started with a file: the dialog is never offered; it closes once the
-    // file has been dealt with. The import itself is not built yet, so the
-    // file is not read.
+    // file (and any handed over meanwhile) has been dealt with.
+    ImportFiles(m_strFilePath);
     EndDialog(IDCANCEL);
     return TRUE;
+}
+
+void CYorvaneDlg::ImportFiles(const CString& strFirst)
+{
+    m_bImporting = true;
+    m_pendingFiles.push_back(strFirst);
+    while (!m_pendingFiles.empty())
+    {
+        const CString strPath = m_pendingFiles.front();
+        m_pendingFiles.pop_front();
+        ImportTvpiFile(strPath);
+    }
+    m_bImporting = false;
 }
 
 BOOL CYorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -142,10 +156,17 @@ BOOL CYorvaneDlg::OnCopyData(HWND hWndFrom, COPYDATASTRUCT* pCopyDataStruct)
             ++nLength;
         strPath = CString(pText, nLength);
     }
-    // An empty path is ignored, as at start-up. The import of a handed-over
-    // file is not built yet, so the file is not read.
-    (void)strPath;
-    return CDialog::OnCopyData(hWndFrom, pCopyDataStruct);
+    // An empty path is ignored, as at start-up.
+    if (!strPath.IsEmpty())
+    {
+        if (m_bImporting)
+            m_pendingFiles.push_back(strPath);
+        else
+            ImportFiles(strPath);
+    }
+    // The file is taken: the sender stops looking for another window.
+    CDialog::OnCopyData(hWndFrom, pCopyDataStruct);
+    return TRUE;
 }
 
 void CYorvaneDlg::OnBnClickedOk()

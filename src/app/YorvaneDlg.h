@@ -6,7 +6,10 @@
 #include "afx/Dialog.h"
 #include "afx/String.h"
 
+#include <deque>
+
 class CmAgicTV;
+struct PROGRAMINFO;
 
 class CYorvaneDlg : public CDialog
 {
@@ -28,9 +31,29 @@ protected:
 
     void OnBnClickedOk();
 
+    // Imports the file and then every file handed over meanwhile, one after
+    // the other.
+    void ImportFiles(const CString& strFirst);
+    // Reads one iEPG file (the path may stand in double quotes) and makes,
+    // updates or refuses its reservation, telling the user why when nothing
+    // is done.
+    void ImportTvpiFile(LPCWSTR lpszPath);
+    // Runs the update dialog for a programme reserved already, and the update
+    // the user chose.
+    void UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent);
+    // Records in mAgicTV5's preset table which input serves the station.
+    void RememberStationInput(const PROGRAMINFO& program);
+
     // Every message of this dialog: caption "Yorvane", information icon.
     void ShowMessage(LPCWSTR lpszText);
 
     HICON m_hIcon;
     CmAgicTV* m_pmAgicTV;
+
+    // An import shows windows and waits for mAgicTV5 while the thread keeps
+    // dispatching messages, so a later start can hand a file over in the
+    // middle of it. Such a file waits here until the running import is done:
+    // two imports never share mAgicTV5's pending answer.
+    bool m_bImporting;
+    std::deque<CString> m_pendingFiles;
 };

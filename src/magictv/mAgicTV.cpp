@@ -35,6 +35,13 @@ void CALLBACK TvmNotifyProc(int nCode, DWORD dwData)
 
 static_assert(std::is_same<decltype(TvmNotifyProc), tv::TvmNotifyFn>::value, "the callback's signature");
 
+// No notification yet: set before every registration.
+constexpr int kNoNotification = -1;
+// The only code that means the reservation was made; its datum is the ID.
+constexpr int kReservationMade = 2;
+// The wait for the notification is bounded by passes, not by time.
+constexpr int kMaxPasses = 500000;
+
 } // namespace
 
 CmAgicTV::CmAgicTV()
@@ -141,4 +148,52 @@ int CmAgicTV::GetNumOfExternalInput()
     int nCount = 0;
     pfnCount(m_hTvp, &nCount);
     return nCount;
+}
+
+// The one place where a reservation is created. It lives beside the
+// notification callback, whose answer it waits for.
+bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
+{
+    if (!m_bOpen)
+        return false;
+
+    RESERVEINFO defaults;
+    if (!pReserve)
+    {
+        _ClerTvmReserveInfo(&defaults.m_tvmReserve);
+        pReserve = &defaults;
+    }
+
+    auto pfnSet = tv::GetEntry<tv::TvmSetReservation>(m_hTvmCtl);
+    if (!pfnSet)
+        return false;
+    s_nNotifyCode.store(kNoNotification, std::memory_order_release);
+    if (pfnSet(m_hTvm, bFlag ? 1 : 0, &pReserve->m_tvmReserve) != 0)
+        return false;
+
+    // mAgicTV5 answers through the notification, possibly from a thread of its
+    // own. Keep this thread's windows alive meanwhile: its new-reservation
+    // window and anything else the thread owns go on working.
+    for (int pass = 0; pass < kMaxPasses && s_nNotifyCode.load(std::memory_order_acquire) == kNoNotification; ++pass)
+    {
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    if (s_nNotifyCode.load(std::memory_order_acquire) != kReservationMade)
+        return false;
+    const DWORD dwReserveID = s_dwNotifyData.load(std::memory_order_relaxed);
+
+    // Read the reservation back as mAgicTV5 stored it, but keep the station
+    // and kind the caller gave: mAgicTV5's record has no room for them.
+    const CString strStation = pReserve->m_strStation;
+    const DWORD dwKind = pReserve->m_dwKind;
+    _FindReservation(dwReserveID, pReserve);
+    pReserve->m_strStation = strStation;
+    pReserve->m_dwKind = dwKind;
+    _SetExSchedule(pReserve);
+    return true;
 }

@@ -66,6 +66,27 @@ public:
     // Same station and overlapping times; needs no connection.
     bool FindReserveTime(PROGRAMINFO* pFirst, PROGRAMINFO* pSecond);
 
+    // Writing reservations. Every change mAgicTV5 accepts is followed by the
+    // schedule file: the entry written, or the file swept after a deletion.
+    //
+    // Registers the programme without the user: a worker thread presses OK
+    // in mAgicTV5's new-reservation window. False when it collides with a
+    // listed reservation on its input, or the thread cannot start; true once
+    // the registration has been started.
+    bool SetReserve(PROGRAMINFO* pProgram);
+    // Registers the programme through mAgicTV5's new-reservation window, which
+    // the user confirms. On success the programme holds the reservation as
+    // mAgicTV5 stored it (ID, input, times).
+    bool SetReserveDlg(PROGRAMINFO* pProgram);
+    // Changes the matching reservation to the programme without asking.
+    bool UpdateResere(PROGRAMINFO* pProgram);
+    // Changes it through mAgicTV5's change dialog; on success the programme
+    // holds the reservation as the user left it.
+    bool UpdateReserveDlg(PROGRAMINFO* pProgram);
+    // Stops a reservation that has started; deletes a weekly one, or one that
+    // has not started.
+    bool DeleteReserve(PROGRAMINFO* pProgram);
+
 private:
     // Tests reach the private operations through this one struct.
     friend struct CmAgicTVTestAccess;
@@ -107,6 +128,23 @@ private:
     // number and start (or weekday). The receiver is unchanged on false.
     bool _FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo);
     bool _FindReservation(RESERVEINFO* pInfo);
+
+    // Writing reservations.
+    bool _SetReservation(RESERVEINFO* pInfo, bool bFlag);
+    bool _UpdateContinueReservation(RESERVEINFO* pInfo);
+    bool _UpdateContinueReservationDlg(RESERVEINFO* pInfo);
+    bool _UpdateRecoding(RESERVEINFO* pInfo);
+    bool _StopRecoding(unsigned long ulReserveID);
+    bool _DeleteReservation(unsigned long ulReserveID);
+    // A fresh working record carrying the programme.
+    void _MakeWorkingRecord(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
+    // The working record of an update: the reservation that matches the
+    // programme, with the programme's fields over it.
+    void _PrepareUpdate(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
+    // Writes the entry when mAgicTV5 answered 0.
+    bool _RecordAccepted(DWORD dwResult, RESERVEINFO* pInfo);
+    // The worker thread of SetReserve.
+    static UINT __cdecl NewReserveConfirmProc(LPVOID pParam);
 
     HMODULE m_hTvpAcs;
     HMODULE m_hTvmCtl;

@@ -81,7 +81,7 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 }
 
-TEST(StartupTest, ALaterStartHandsOverAndEnds)
+TEST(StartupTest, ALaterStartHandsOverAndEndsOnceItsFileIsDealtWith)
 {
     Scene scene(Scene::StandIn::Present);
     ui::Process first;
@@ -89,15 +89,26 @@ TEST(StartupTest, ALaterStartHandsOverAndEnds)
     HWND dialog = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, IsMainDialog);
     ASSERT_NE(dialog, nullptr);
 
-    for (const wchar_t* argument : {L"", L"\"C:\\nowhere\\programme.tvpid\""})
+    // Without an argument: nothing to import, the later start ends at once.
     {
-        SCOPED_TRACE(argument);
         ui::Process second;
-        ASSERT_TRUE(scene.Start(second, argument));
+        ASSERT_TRUE(scene.Start(second));
         EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
-        EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "the later start showed a window";
+        EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "something besides the dialog showed";
     }
 
+    // With a file: the running copy imports it (a file that cannot be read
+    // holds a programme that is over), and the later start ends once that
+    // import has finished.
+    {
+        ui::Process second;
+        ASSERT_TRUE(scene.Start(second, L"\"C:\\nowhere\\programme.tvpid\""));
+        ExpectMessageAndAnswer(L"予約内時間が過ぎています。");
+        EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
+    }
+
+    // The dialog stays for the user.
+    EXPECT_FALSE(first.WaitForExit(200));
     EXPECT_TRUE(::IsWindow(dialog));
     EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));

@@ -114,9 +114,12 @@ bool HasIcon(HWND box)
 bool PressButton(HWND dialog, int id)
 {
     HWND button = ::GetDlgItem(dialog, id);
-    if (!button)
+    if (!button || !::IsWindowEnabled(button))
         return false;
-    return ::PostMessageW(button, BM_CLICK, 0, 0) != FALSE;
+    // What a click on the button sends its dialog. BM_CLICK would simulate
+    // the mouse instead, which Wine does not always complete for a window of
+    // another process that is not in the foreground.
+    return ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button)) != FALSE;
 }
 
 bool SetEditText(HWND dialog, int id, const std::wstring& text)

@@ -32,8 +32,8 @@ std::wstring MessageBoxText(HWND box);
 // True when the box shows an icon (a static control with SS_ICON).
 bool HasIcon(HWND box);
 
-// Presses a button as a user would (the button's BM_CLICK), without waiting for
-// what the press starts.
+// Presses an enabled button: its dialog gets the command a click sends. Does
+// not wait for what the press starts.
 bool PressButton(HWND dialog, int id);
 bool SetEditText(HWND dialog, int id, const std::wstring& text);
 void Close(HWND hwnd);
