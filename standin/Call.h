@@ -87,6 +87,20 @@ public:
         }
         return false;
     }
+    // The data of an open connection; false when it is not open.
+    bool Find(DWORD h, void*& pData)
+    {
+        Guard guard(m_lock);
+        for (const auto& entry : m_open)
+        {
+            if (entry.first == h)
+            {
+                pData = entry.second;
+                return true;
+            }
+        }
+        return false;
+    }
     // The data of the connection opened last, or null when none is open.
     void* Latest()
     {

@@ -15,6 +15,7 @@ constexpr DWORD kBadArgument = 3; // a null pointer, or a text not terminated wi
 constexpr DWORD kStateError = 4;  // the state file cannot be read, is invalid, or cannot be written
 constexpr DWORD kNotInTable = 5;  // the station has no entry in the preset table
 constexpr DWORD kNoAnsiName = 6;  // a station name does not fit the caller's buffer in the ANSI code page
-constexpr DWORD kNotProvided = 9; // this stand-in does not provide the operation yet
+constexpr DWORD kNoWindow = 7;    // a window, or the thread that notifies, cannot be made
+constexpr DWORD kCancelled = 8;   // the change window was cancelled
 
 } // namespace standin

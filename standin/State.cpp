@@ -619,6 +619,11 @@ private:
             }
             return true;
         }
+        if (key == "dialog-delay")
+        {
+            // At most a minute: a longer pause is a typing error, not a scene.
+            return Number(value, sw.dwDialogDelay, 60000);
+        }
         if (key == "register-ok")
         {
             return ParseAnswer(value, sw.registerOk);
@@ -769,6 +774,10 @@ private:
         if (key == "reserved2")
         {
             return Number(value, r.bReserved2, 0xFF);
+        }
+        if (key == "stopped")
+        {
+            return ParseBool(value, r.bStopped);
         }
         known = false;
         return false;
@@ -1042,6 +1051,7 @@ std::string FormatState(const State& state)
     w.Line("dialogs = %s", sw.dialogs == DialogAnswer::Ok       ? "ok"
                            : sw.dialogs == DialogAnswer::Cancel ? "cancel"
                                                                 : "user");
+    w.Line("dialog-delay = %lu", static_cast<unsigned long>(sw.dwDialogDelay));
     char answer[32];
     w.Line("register-ok = %s", AnswerText(sw.registerOk, answer, sizeof answer));
     w.Line("register-cancel = %s", AnswerText(sw.registerCancel, answer, sizeof answer));
@@ -1095,6 +1105,7 @@ std::string FormatState(const State& state)
         w.Line("option = %u", r.bOption);
         w.Line("genre = %u", r.bGenre);
         w.Line("reserved2 = %u", r.bReserved2);
+        w.Line("stopped = %s", r.bStopped ? "yes" : "no");
     }
     return w.Result();
 }

@@ -46,6 +46,9 @@ struct Reservation
     BYTE bOption = 0;
     BYTE bGenre = 0;
     BYTE bReserved2 = 0;
+    // Not in the record: set once _TVM_StopReservation@12 has stopped the
+    // reservation, so that a test can tell a stop from nothing.
+    bool bStopped = false;
 };
 
 // How the stand-in answers a registration, or one of its outcomes.
@@ -82,6 +85,9 @@ struct Switches
     std::vector<FailingCall> failing;
     bool bCallLog = false;
     DialogAnswer dialogs = DialogAnswer::User;
+    // How long an answered window stays on screen before its button is
+    // pressed, in milliseconds (a demo's screenshot needs a moment).
+    DWORD dwDialogDelay = 0;
     Answer registerOk = {Answer::Notify, 2};
     Answer registerCancel = {Answer::Notify, 1};
 };

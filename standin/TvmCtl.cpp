@@ -1,9 +1,9 @@
 // TvmCtl.dll of the stand-in: recording reservations, kept in the state file.
 // Reservations are listed in the order of their IDs. The registration window
-// and the change window are not provided yet: their two entry points answer
-// kNotProvided.
+// and the change window live in Registration.cpp and Dialogs.cpp.
 #include "Call.h"
 #include "EntryNames.h"
+#include "Registration.h"
 
 #include <type_traits>
 
@@ -60,6 +60,8 @@ DWORD Replace(State& state, DWORD dwReserveID, const tagTVMRESERVEINFO* pInfo, b
         return kBadArgument;
     }
     replacement.dwReserveID = dwReserveID;
+    // A stop is no field of the record: a change keeps it.
+    replacement.bStopped = stored->bStopped;
     *stored = replacement;
     bChanged = true;
     return kOk;
@@ -157,24 +159,15 @@ extern "C"
                        });
     }
 
-    DWORD WINAPI TVM_SetReservation(DWORD hTvm, DWORD dwFlag, tagTVMRESERVEINFO*)
+    // The two windows run inside the call, without the state lock.
+    DWORD WINAPI TVM_SetReservation(DWORD hTvm, DWORD dwFlag, tagTVMRESERVEINFO* pInfo)
     {
-        return RunCall(tv::TvmSetReservation::Name,
-                       [&](State&, bool&, std::string& detail)
-                       {
-                           detail = std::to_string(dwFlag);
-                           return g_connections.IsOpen(hTvm) ? kNotProvided : kBadHandle;
-                       });
+        return RegisterInWindow(g_connections, hTvm, dwFlag, pInfo);
     }
 
-    DWORD WINAPI TVM_OpenModifyReservationDialog(DWORD hTvm, DWORD dwReserveID, tagTVMRESERVEINFO*)
+    DWORD WINAPI TVM_OpenModifyReservationDialog(DWORD hTvm, DWORD dwReserveID, tagTVMRESERVEINFO* pInfo)
     {
-        return RunCall(tv::TvmOpenModifyReservationDialog::Name,
-                       [&](State&, bool&, std::string& detail)
-                       {
-                           detail = std::to_string(dwReserveID);
-                           return g_connections.IsOpen(hTvm) ? kNotProvided : kBadHandle;
-                       });
+        return ChangeInWindow(g_connections, hTvm, dwReserveID, pInfo);
     }
 
     DWORD WINAPI TVM_ModifyReservation(DWORD hTvm, DWORD dwReserveID, tagTVMRESERVEINFO* pInfo)
@@ -210,16 +203,26 @@ extern "C"
     DWORD WINAPI TVM_StopReservation(DWORD hTvm, DWORD dwZero, DWORD dwReserveID)
     {
         return RunCall(tv::TvmStopReservation::Name,
-                       [&](State& state, bool&, std::string& detail)
+                       [&](State& state, bool& changed, std::string& detail)
                        {
                            detail = std::to_string(dwZero) + ", " + std::to_string(dwReserveID);
                            if (!g_connections.IsOpen(hTvm))
                            {
                                return kBadHandle;
                            }
-                           // Nothing records here: stopping keeps the reservation, and the call
-                           // log tells that it was asked for.
-                           return FindReservation(state, dwReserveID) != nullptr ? kOk : kNoMore;
+                           // Nothing records here: stopping keeps the reservation and marks it
+                           // stopped, so that a test can see the stop.
+                           Reservation* stopped = FindReservation(state, dwReserveID);
+                           if (stopped == nullptr)
+                           {
+                               return kNoMore;
+                           }
+                           if (!stopped->bStopped)
+                           {
+                               stopped->bStopped = true;
+                               changed = true;
+                           }
+                           return kOk;
                        });
     }
 

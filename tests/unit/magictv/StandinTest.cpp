@@ -361,14 +361,6 @@ TEST_F(StandinTest, StopsAndDeletesStoredReservations)
     EXPECT_EQ(ReadState().find("id = 12"), std::string::npos);
 }
 
-TEST_F(StandinTest, RegistrationWindowsAreNotProvidedYet)
-{
-    OpenTvm();
-    tagTVMRESERVEINFO record = {};
-    EXPECT_EQ(Tvm<tv::TvmSetReservation>()(m_hTvm, 1, &record), 9u);
-    EXPECT_EQ(Tvm<tv::TvmOpenModifyReservationDialog>()(m_hTvm, 1, &record), 9u);
-}
-
 TEST_F(StandinTest, RefusesCallsOnConnectionsThatAreNotOpen)
 {
     OpenTvp();
