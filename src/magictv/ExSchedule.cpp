@@ -227,8 +227,12 @@ CString CmAgicTV::_GetContinueDate(tagTVMRESERVEINFO* pInfo)
 
 CString CmAgicTV::_ExScheduleData(RESERVEINFO* pInfo)
 {
-    // Kind plus ID as one signed 32-bit number.
-    const int nKindAndID = static_cast<int>(pInfo->m_dwKind + pInfo->m_tvmReserve.dwReserveID);
+    // Kind plus ID as one signed 32-bit number. A record read back from the
+    // file holds the line's whole first column (kind plus the ID of then) as
+    // its kind; only whether that reaches 20000 is the kind, else the ID would
+    // be counted twice.
+    const DWORD dwKind = pInfo->m_dwKind >= 20000 ? 20000 : 0;
+    const int nKindAndID = static_cast<int>(dwKind + pInfo->m_tvmReserve.dwReserveID);
     CString strLine;
     strLine.Format(L"%04d,%04d,%ls,\"%ls\"\n", nKindAndID, static_cast<int>(pInfo->m_tvmReserve.ChannelInfo.dwChannel),
                    _GetContinueDate(&pInfo->m_tvmReserve).GetString(), pInfo->m_strStation.GetString());

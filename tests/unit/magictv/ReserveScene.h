@@ -64,6 +64,13 @@ struct CmAgicTVTestAccess
         return tv._FindReservation(dwReserveID, pInfo);
     }
     static bool FindByStart(CmAgicTV& tv, RESERVEINFO* pInfo) { return tv._FindReservation(pInfo); }
+
+    static bool Register(CmAgicTV& tv, RESERVEINFO* pInfo, bool bFlag) { return tv._SetReservation(pInfo, bFlag); }
+    static bool Modify(CmAgicTV& tv, RESERVEINFO* pInfo) { return tv._UpdateContinueReservation(pInfo); }
+    static bool ModifyInDialog(CmAgicTV& tv, RESERVEINFO* pInfo) { return tv._UpdateContinueReservationDlg(pInfo); }
+    static bool ModifyRunning(CmAgicTV& tv, RESERVEINFO* pInfo) { return tv._UpdateRecoding(pInfo); }
+    static bool Stop(CmAgicTV& tv, unsigned long ulReserveID) { return tv._StopRecoding(ulReserveID); }
+    static bool Delete(CmAgicTV& tv, unsigned long ulReserveID) { return tv._DeleteReservation(ulReserveID); }
 };
 
 class ReserveScene : public StandinScene

@@ -1,0 +1,660 @@
+// CmAgicTV's writing operations against the stand-in: registrations with and
+// without the user, their wait for mAgicTV5's notification, changes, stops and
+// deletions, and what each leaves in ExSchedule.dat.
+#include "ReserveScene.h"
+
+#include <tlhelp32.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace
+{
+
+// Makes the stand-in's TvmCtl.dll call the notification callback of the
+// connection opened last, and waits until it has.
+void Notify(int nCode, DWORD dwData)
+{
+    typedef DWORD(WINAPI NotifyFn)(int, DWORD);
+    FARPROC proc = ::GetProcAddress(::GetModuleHandleW(L"TvmCtl.dll"), MAKEINTRESOURCEA(100));
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(reinterpret_cast<NotifyFn*>(reinterpret_cast<void (*)()>(proc))(nCode, dwData), 0u);
+}
+
+// The members an operation may write back into a programme.
+void ExpectSameProgram(const PROGRAMINFO& actual, const PROGRAMINFO& expected)
+{
+    EXPECT_EQ(actual.m_dwReserveID, expected.m_dwReserveID);
+    EXPECT_EQ(actual.m_tStart.GetTime(), expected.m_tStart.GetTime());
+    EXPECT_EQ(actual.m_tEnd.GetTime(), expected.m_tEnd.GetTime());
+    EXPECT_EQ(actual.m_strStation, expected.m_strStation);
+    EXPECT_EQ(actual.m_strTitle, expected.m_strTitle);
+    EXPECT_EQ(actual.m_strDescription, expected.m_strDescription);
+    EXPECT_EQ(actual.m_dwGenre, expected.m_dwGenre);
+    EXPECT_EQ(actual.m_dwChannel, expected.m_dwChannel);
+    EXPECT_EQ(actual.m_strChannelName, expected.m_strChannelName);
+    EXPECT_EQ(actual.m_dwContinue, expected.m_dwContinue);
+    EXPECT_EQ(actual.m_nMode, expected.m_nMode);
+    EXPECT_EQ(actual.m_bOption, expected.m_bOption);
+    EXPECT_EQ(actual.m_bKindHigh, expected.m_bKindHigh);
+}
+
+// The threads of this process.
+int CountThreads()
+{
+    HANDLE hSnap = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (hSnap == INVALID_HANDLE_VALUE)
+    {
+        return -1;
+    }
+    int nCount = 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL bMore = ::Thread32First(hSnap, &entry); bMore; bMore = ::Thread32Next(hSnap, &entry))
+    {
+        if (entry.th32OwnerProcessID == ::GetCurrentProcessId())
+        {
+            ++nCount;
+        }
+    }
+    ::CloseHandle(hSnap);
+    return nCount;
+}
+
+// Presses Cancel in a "新規予約" window that is still up after the time given,
+// so that a test whose confirmation never comes fails instead of hanging.
+class NewReservationGuard
+{
+public:
+    explicit NewReservationGuard(DWORD dwMilliseconds)
+        : m_hDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          m_thread(
+              [this, dwMilliseconds]
+              {
+                  if (::WaitForSingleObject(m_hDone, dwMilliseconds) == WAIT_TIMEOUT)
+                  {
+                      HWND hWnd = ::FindWindowW(nullptr, L"新規予約");
+                      if (hWnd != nullptr)
+                      {
+                          m_bFired = true;
+                          ::PostMessageW(hWnd, WM_COMMAND, IDCANCEL, 0);
+                      }
+                  }
+              })
+    {
+    }
+    ~NewReservationGuard()
+    {
+        ::SetEvent(m_hDone);
+        m_thread.join();
+        ::CloseHandle(m_hDone);
+    }
+    bool Fired() const { return m_bFired; }
+
+private:
+    HANDLE m_hDone;
+    std::atomic<bool> m_bFired{false};
+    std::thread m_thread;
+};
+
+// Two inputs, channel identifiers 3 and 4, with a station preset to each;
+// "now" is a week before the programmes of the tests.
+class WriteTest : public ReserveScene
+{
+protected:
+    void SetUp() override
+    {
+        ReserveScene::SetUp();
+        SetNow(2009, 4, 13, 12, 0);
+        SetPreset(L"書き側局3", 3);
+        SetPreset(L"書き側局4", 4);
+    }
+    void TearDown() override
+    {
+        m_tv.Close();
+        ReserveScene::TearDown();
+    }
+
+    // The stand-in's scene: the head (scene keys and switches), both inputs
+    // and the reservations. The object is opened and reads its list.
+    void Open(const std::string& head, const std::string& reservations = "")
+    {
+        WriteState(head + Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") + reservations);
+        ASSERT_TRUE(m_tv.Open(nullptr, 0));
+        m_tv.GetReserveList();
+    }
+
+    // What the stand-in holds under an ID; false when it holds nothing.
+    bool Stored(DWORD dwReserveID, RESERVEINFO& info) { return CmAgicTVTestAccess::FindById(m_tv, dwReserveID, &info); }
+
+    // The calls of the stand-in whose name begins so.
+    std::vector<std::string> Calls(const char* pszPrefix) const
+    {
+        std::vector<std::string> calls;
+        for (const std::string& line : ReadCalls())
+        {
+            if (line.compare(0, std::strlen(pszPrefix), pszPrefix) == 0)
+            {
+                calls.push_back(line);
+            }
+        }
+        return calls;
+    }
+
+    static void Set(PROGRAMINFO& program, const wchar_t* pszStation, CTime tStart, CTime tEnd,
+                    const wchar_t* pszTitle = L"番組")
+    {
+        program.m_strStation = pszStation;
+        program.m_tStart = tStart;
+        program.m_tEnd = tEnd;
+        program.m_strTitle = pszTitle;
+    }
+
+    CmAgicTV m_tv;
+};
+
+// Reservation 5 on input 3, Monday 20 April 21:00-22:00, with its line.
+std::string Reservation5(DWORD dwWeekdays = 0)
+{
+    return Reservation({5, 1, 3, "2009-04-20 21:00", "2009-04-20 22:00", dwWeekdays,
+                        dwWeekdays != 0 ? "2010-04-19" : nullptr, "古い題", "外部入力3"}) +
+           "mode = 4\noption = 1\n";
+}
+const char kLine5[] = "0005,0003,2009/04/20_21:00,\"書き側局3\"";
+
+TEST_F(WriteTest, SetReserveDlgThatIsNotConfirmedChangesNothing)
+{
+    struct Case
+    {
+        const char* name;
+        const char* dialogs;
+        const char* answer;
+        bool stored; // by the stand-in, all the same
+    };
+    const Case cases[] = {
+        {"cancelled, the call answers 3", "dialogs = cancel", "register-cancel = return 3", false},
+        {"cancelled, code 1", "dialogs = cancel", "register-cancel = notify 1", false},
+        {"confirmed, code 5", "dialogs = ok", "register-ok = notify 5", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_tv.Close();
+        Open(Scene({"next-id = 7", "[switches]", c.dialogs, c.answer}), Reservation5());
+        WriteSchedule(ScheduleFile({kLine5}));
+        // A notification from before the registration must not count for it.
+        Notify(2, 5);
+
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+        PROGRAMINFO before;
+        before = program;
+        EXPECT_FALSE(m_tv.SetReserveDlg(&program));
+        ExpectSameProgram(program, before);
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+        RESERVEINFO info;
+        EXPECT_EQ(Stored(7, info), c.stored);
+    }
+}
+
+// A window of the test's thread that counts the messages it handles while a
+// call is under way.
+class CountingWindow
+{
+public:
+    CountingWindow()
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &CountingWindow::Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"YorvaneWriteTestCounter";
+        ::RegisterClassW(&wc);
+        m_hWnd =
+            ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    }
+    ~CountingWindow() { ::DestroyWindow(m_hWnd); }
+    HWND Get() const { return m_hWnd; }
+
+    static std::atomic<bool> s_bInCall;
+    static std::atomic<int> s_nHandledInCall;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
+    {
+        if (uMsg == WM_APP && s_bInCall)
+        {
+            ++s_nHandledInCall;
+            return 0;
+        }
+        return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+    }
+
+    HWND m_hWnd;
+};
+std::atomic<bool> CountingWindow::s_bInCall{false};
+std::atomic<int> CountingWindow::s_nHandledInCall{0};
+
+// Cancelled without any notification: the wait runs its full course, and the
+// windows of the calling thread are served meanwhile.
+TEST_F(WriteTest, SetReserveDlgWithoutNotificationWaitsServingTheThreadsWindows)
+{
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = cancel", "register-cancel = none", "call-log = yes"}),
+         Reservation5());
+    WriteSchedule(ScheduleFile({kLine5}));
+    Notify(2, 5);
+    CountingWindow window;
+    ASSERT_NE(window.Get(), nullptr);
+
+    // The message goes to the window once the stand-in's registration call
+    // has returned (its window is gone by then): only the wait can handle it.
+    std::atomic<bool> bPosted{false};
+    std::thread poster(
+        [&]
+        {
+            for (int n = 0; n < 30000 && Calls("_TVM_SetReservation@12").empty(); ++n)
+            {
+                ::Sleep(1);
+            }
+            bPosted = !Calls("_TVM_SetReservation@12").empty() && ::PostMessageW(window.Get(), WM_APP, 0, 0);
+        });
+    PROGRAMINFO program;
+    Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+    PROGRAMINFO before;
+    before = program;
+    CountingWindow::s_nHandledInCall = 0;
+    CountingWindow::s_bInCall = true;
+    const bool bResult = m_tv.SetReserveDlg(&program);
+    CountingWindow::s_bInCall = false;
+    poster.join();
+
+    EXPECT_FALSE(bResult);
+    ASSERT_TRUE(bPosted);
+    EXPECT_EQ(CountingWindow::s_nHandledInCall, 1);
+    EXPECT_EQ(Calls("_TVM_SetReservation@12"), std::vector<std::string>{"_TVM_SetReservation@12 = 0"});
+    ExpectSameProgram(program, before);
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+    RESERVEINFO info;
+    EXPECT_FALSE(Stored(7, info));
+}
+
+TEST_F(WriteTest, SetReserveDlgConfirmedHandsBackTheStoredReservation)
+{
+    struct Case
+    {
+        const wchar_t* station;
+        bool kindHigh;
+        DWORD channel;
+        const wchar_t* channelName;
+        const char* line; // null: no line, no file
+    };
+    const Case cases[] = {
+        {L"書き側局3", false, 3, L"外部入力3", "0007,0003,2009/04/21_21:00,\"書き側局3\""},
+        {L"書き側局4", true, 4, L"外部入力4", "20007,0004,2009/04/21_21:00,\"書き側局4\""},
+        // An unknown station goes to the first input and gets no line.
+        {L"", false, 3, L"外部入力3", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.station)));
+        m_tv.Close();
+        ::DeleteFileW(SchedulePath().c_str());
+        Open(Scene({"next-id = 7", "[switches]", "dialogs = ok"}), Reservation5());
+
+        PROGRAMINFO program;
+        Set(program, c.station, At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), L"新番組");
+        program.m_bKindHigh = c.kindHigh;
+        ASSERT_TRUE(m_tv.SetReserveDlg(&program));
+
+        // The notification's ID, and the input and times mAgicTV5 stored.
+        EXPECT_EQ(program.m_dwReserveID, 7u);
+        EXPECT_EQ(program.m_dwChannel, c.channel);
+        EXPECT_EQ(program.m_strChannelName, c.channelName);
+        EXPECT_EQ(program.m_tStart, At(2009, 4, 21, 21, 0));
+        EXPECT_EQ(program.m_tEnd, At(2009, 4, 21, 22, 0));
+        EXPECT_EQ(program.m_strTitle, L"新番組");
+        EXPECT_EQ(program.m_strStation, c.station);
+        EXPECT_EQ(program.m_bKindHigh, c.kindHigh);
+        RESERVEINFO info;
+        ASSERT_TRUE(Stored(7, info));
+        EXPECT_STREQ(info.m_tvmReserve.szTitle, "\x90\x56\x94\xd4\x91\x67"); // 新番組 in Shift_JIS
+        if (c.line != nullptr)
+        {
+            EXPECT_EQ(ReadSchedule(), ScheduleFile({c.line}));
+        }
+        else
+        {
+            EXPECT_FALSE(ScheduleExists());
+        }
+    }
+}
+
+TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
+{
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
+    PROGRAMINFO program;
+    Set(program, L"書き側局3", At(2009, 4, 20, 21, 30), At(2009, 4, 20, 22, 30));
+    const int nThreads = CountThreads();
+    ASSERT_GT(nThreads, 0);
+    EXPECT_FALSE(m_tv.SetReserve(&program));
+    // A confirmation thread, once started, searches for a while: none runs.
+    EXPECT_LE(CountThreads(), nThreads);
+    EXPECT_TRUE(Calls("_TVM_SetReservation@12").empty());
+    EXPECT_EQ(program.m_dwChannel, 3u); // written by the overlap test
+    EXPECT_EQ(program.m_dwReserveID, 0u);
+    RESERVEINFO info;
+    EXPECT_FALSE(Stored(7, info));
+    EXPECT_FALSE(ScheduleExists());
+}
+
+TEST_F(WriteTest, SetReserveConfirmsMagicTVsWindowByItself)
+{
+    // The stand-in leaves its window to the user: only the confirmation
+    // thread can press OK.
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = user"}), Reservation5());
+    PROGRAMINFO program;
+    // Same time as reservation 5, on the other input.
+    Set(program, L"書き側局4", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新番組");
+    program.m_nMode = 2;
+    program.m_bOption = true;
+    bool bResult = false;
+    {
+        NewReservationGuard guard(30000);
+        bResult = m_tv.SetReserve(&program);
+        ASSERT_FALSE(guard.Fired()) << "nobody pressed OK in 新規予約";
+    }
+    EXPECT_TRUE(bResult);
+
+    RESERVEINFO info;
+    ASSERT_TRUE(Stored(7, info));
+    EXPECT_EQ(info.m_tvmReserve.ChannelInfo.dwChannel, 4u);
+    EXPECT_EQ(info.m_tvmReserve.dwMode, 3u);
+    EXPECT_EQ(info.m_tvmReserve.bOption, 1);
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0007,0004,2009/04/20_21:00,\"書き側局4\""}));
+    // Only the input comes back into the programme.
+    EXPECT_EQ(program.m_dwChannel, 4u);
+    EXPECT_EQ(program.m_dwReserveID, 0u);
+}
+
+TEST_F(WriteTest, UpdateRereseChangesTheReservationButNotTheProgramme)
+{
+    Open(Scene({"[switches]", "dialogs = ok"}), Reservation5());
+    PROGRAMINFO program;
+    Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
+    PROGRAMINFO before;
+    before = program;
+
+    // Twice: the second entry replaces the first.
+    ASSERT_TRUE(m_tv.UpdateResere(&program));
+    ASSERT_TRUE(m_tv.UpdateResere(&program));
+    ExpectSameProgram(program, before);
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+
+    // The programme's fields over the reservation's own mode and option.
+    RESERVEINFO info;
+    ASSERT_TRUE(Stored(5, info));
+    EXPECT_STREQ(info.m_tvmReserve.szTitle, "\x90\x56\x82\xb5\x82\xa2\x91\xe8"); // 新しい題
+    EXPECT_EQ(info.m_tvmReserve.dwMode, 4u);
+    EXPECT_EQ(info.m_tvmReserve.bOption, 1);
+
+    // No reservation matches: the change is refused, nothing is written.
+    PROGRAMINFO other;
+    Set(other, L"書き側局3", At(2009, 4, 20, 23, 0), At(2009, 4, 20, 23, 30));
+    EXPECT_FALSE(m_tv.UpdateResere(&other));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+}
+
+TEST_F(WriteTest, UpdateReserveDlgFillsTheProgrammeOnlyWhenConfirmed)
+{
+    struct Case
+    {
+        const char* dialogs;
+        bool confirmed;
+    };
+    for (const Case& c : {Case{"dialogs = ok", true}, Case{"dialogs = cancel", false}})
+    {
+        SCOPED_TRACE(c.dialogs);
+        m_tv.Close();
+        ::DeleteFileW(SchedulePath().c_str());
+        Open(Scene({"[switches]", c.dialogs}), Reservation5());
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
+        PROGRAMINFO before;
+        before = program;
+
+        EXPECT_EQ(m_tv.UpdateReserveDlg(&program), c.confirmed);
+        RESERVEINFO info;
+        ASSERT_TRUE(Stored(5, info));
+        if (c.confirmed)
+        {
+            EXPECT_EQ(program.m_dwReserveID, 5u);
+            EXPECT_EQ(program.m_dwChannel, 3u);
+            EXPECT_EQ(program.m_strChannelName, L"外部入力3");
+            EXPECT_EQ(program.m_strTitle, L"新しい題");
+            EXPECT_EQ(program.m_strStation, L"書き側局3");
+            EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+            EXPECT_STREQ(info.m_tvmReserve.szTitle, "\x90\x56\x82\xb5\x82\xa2\x91\xe8"); // 新しい題
+        }
+        else
+        {
+            ExpectSameProgram(program, before);
+            EXPECT_FALSE(ScheduleExists());
+            EXPECT_STREQ(info.m_tvmReserve.szTitle, "\x8c\xc3\x82\xa2\x91\xe8"); // 古い題
+        }
+    }
+}
+
+TEST_F(WriteTest, ChangesOfAFilledRecordRewriteTheLineUnderItsNewKey)
+{
+    struct Case
+    {
+        const char* name;
+        bool (*change)(CmAgicTV&, RESERVEINFO*);
+    };
+    const Case cases[] = {
+        {"modify", &CmAgicTVTestAccess::Modify},
+        {"modify in the dialog", &CmAgicTVTestAccess::ModifyInDialog},
+        {"modify running", &CmAgicTVTestAccess::ModifyRunning},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_tv.Close();
+        Open(Scene({"[switches]", "dialogs = ok"}), Reservation5());
+        WriteSchedule(ScheduleFile({kLine5}));
+
+        RESERVEINFO info;
+        info.m_strStation = L"書き側局3";
+        ASSERT_TRUE(Stored(5, info));
+        // Read back, the kind holds the line's whole first column (5): the
+        // rewritten line must not count the ID twice.
+        EXPECT_EQ(info.m_dwKind, 5u);
+        info.m_tvmReserve.stStart.wHour = 22;
+        info.m_tvmReserve.stEnd.wHour = 23;
+        ASSERT_TRUE(c.change(m_tv, &info));
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({"0005,0003,2009/04/20_22:00,\"書き側局3\""}));
+        RESERVEINFO stored;
+        ASSERT_TRUE(Stored(5, stored));
+        EXPECT_EQ(stored.m_tvmReserve.stStart.wHour, 22);
+
+        // mAgicTV5 refuses an ID it does not hold: the file stays.
+        info.m_tvmReserve.dwReserveID = 8;
+        info.m_tvmReserve.stStart.wHour = 20;
+        EXPECT_FALSE(c.change(m_tv, &info));
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({"0005,0003,2009/04/20_22:00,\"書き側局3\""}));
+    }
+}
+
+TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
+{
+    // Reservation 6 stays throughout and keeps its line; the line of 9, which
+    // mAgicTV5 does not hold, goes only with a sweep.
+    const char kLine6[] = "0006,0004,2009/04/21_20:00,\"書き側局4\"";
+    const char kLine9[] = "0009,0003,2009/04/22_21:00,\"書き側局3\"";
+    const char kWeekly5[] = "0005,0003,WEK0100000_21:00,\"書き側局3\"";
+    struct Case
+    {
+        const char* name;
+        DWORD weekdays;
+        int now[3]; // 20 April, hour, minute, second
+        const char* fail;
+        bool result;
+        std::vector<std::string> calls;
+        bool kept; // reservation 5
+        bool swept;
+    };
+    const Case cases[] = {
+        {"one-off, started", 0, {21, 30, 0}, nullptr, true, {"_TVM_StopReservation@12 = 0"}, true, false},
+        {"one-off, started, stop refused",
+         0,
+         {21, 30, 0},
+         "fail = _TVM_StopReservation@12 1",
+         false,
+         {"_TVM_StopReservation@12 = 1"},
+         true,
+         false},
+        {"weekly, started",
+         0x02,
+         {21, 30, 0},
+         nullptr,
+         true,
+         {"_TVM_StopReservation@12 = 0", "_TVM_DeleteReservation@8 = 0"},
+         false,
+         true},
+        {"weekly, started, delete refused",
+         0x02,
+         {21, 30, 0},
+         "fail = _TVM_DeleteReservation@8 1",
+         false,
+         {"_TVM_StopReservation@12 = 0", "_TVM_DeleteReservation@8 = 1"},
+         true,
+         false},
+        {"one-off, starting now", 0, {21, 0, 0}, nullptr, true, {"_TVM_DeleteReservation@8 = 0"}, false, true},
+        {"one-off, starting in a second",
+         0,
+         {20, 59, 59},
+         nullptr,
+         true,
+         {"_TVM_DeleteReservation@8 = 0"},
+         false,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_tv.Close();
+        ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
+        Open(Scene({"[switches]", "call-log = yes", c.fail != nullptr ? c.fail : "# no failing call"}),
+             Reservation5(c.weekdays) + Reservation({6, 2, 4, "2009-04-21 20:00", "2009-04-21 21:00"}));
+        const char* line5 = c.weekdays != 0 ? kWeekly5 : kLine5;
+        WriteSchedule(ScheduleFile({line5, kLine6, kLine9}));
+        SetNow(2009, 4, 20, c.now[0], c.now[1], c.now[2]);
+
+        PROGRAMINFO program;
+        program.m_dwReserveID = 5;
+        program.m_tStart = At(2009, 4, 20, 21, 0);
+        program.m_dwContinue = c.weekdays;
+        EXPECT_EQ(m_tv.DeleteReserve(&program), c.result);
+
+        std::vector<std::string> calls = Calls("_TVM_StopReservation");
+        std::vector<std::string> deletes = Calls("_TVM_DeleteReservation");
+        calls.insert(calls.end(), deletes.begin(), deletes.end());
+        EXPECT_EQ(calls, c.calls);
+        RESERVEINFO info;
+        EXPECT_EQ(Stored(5, info), c.kept);
+        if (c.swept)
+        {
+            EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine6}));
+        }
+        else
+        {
+            EXPECT_EQ(ReadSchedule(), ScheduleFile({line5, kLine6, kLine9}));
+        }
+    }
+}
+
+TEST_F(WriteTest, ClosedObjectRefusesEveryOperation)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(CmAgicTV&, PROGRAMINFO&)> call;
+    };
+    const Case cases[] = {
+        {"SetReserve", [](CmAgicTV& tv, PROGRAMINFO& p) { return tv.SetReserve(&p); }},
+        {"SetReserveDlg", [](CmAgicTV& tv, PROGRAMINFO& p) { return tv.SetReserveDlg(&p); }},
+        {"UpdateResere", [](CmAgicTV& tv, PROGRAMINFO& p) { return tv.UpdateResere(&p); }},
+        {"UpdateReserveDlg", [](CmAgicTV& tv, PROGRAMINFO& p) { return tv.UpdateReserveDlg(&p); }},
+        {"DeleteReserve, started one-off",
+         [](CmAgicTV& tv, PROGRAMINFO& p)
+         {
+             SetNow(2009, 4, 20, 21, 30);
+             return tv.DeleteReserve(&p);
+         }},
+        {"DeleteReserve, started weekly",
+         [](CmAgicTV& tv, PROGRAMINFO& p)
+         {
+             SetNow(2009, 4, 20, 21, 30);
+             PROGRAMINFO weekly;
+             weekly = p;
+             weekly.m_dwContinue = 0x02;
+             return tv.DeleteReserve(&weekly);
+         }},
+        {"DeleteReserve, not started", [](CmAgicTV& tv, PROGRAMINFO& p) { return tv.DeleteReserve(&p); }},
+        {"_SetReservation", [](CmAgicTV& tv, PROGRAMINFO&) { return CmAgicTVTestAccess::Register(tv, nullptr, true); }},
+        {"_UpdateContinueReservation",
+         [](CmAgicTV& tv, PROGRAMINFO&)
+         {
+             RESERVEINFO info;
+             info.m_strStation = L"書き側局3";
+             info.m_tvmReserve.dwReserveID = 5;
+             return CmAgicTVTestAccess::Modify(tv, &info);
+         }},
+        {"_UpdateContinueReservationDlg",
+         [](CmAgicTV& tv, PROGRAMINFO&)
+         {
+             RESERVEINFO info;
+             info.m_tvmReserve.dwReserveID = 5;
+             return CmAgicTVTestAccess::ModifyInDialog(tv, &info);
+         }},
+        {"_UpdateRecoding",
+         [](CmAgicTV& tv, PROGRAMINFO&)
+         {
+             RESERVEINFO info;
+             info.m_tvmReserve.dwReserveID = 5;
+             return CmAgicTVTestAccess::ModifyRunning(tv, &info);
+         }},
+        {"_StopRecoding", [](CmAgicTV& tv, PROGRAMINFO&) { return CmAgicTVTestAccess::Stop(tv, 5); }},
+        {"_DeleteReservation", [](CmAgicTV& tv, PROGRAMINFO&) { return CmAgicTVTestAccess::Delete(tv, 5); }},
+    };
+    WriteState(Scene({"[switches]", "dialogs = ok"}) + Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") +
+               Reservation5());
+    WriteSchedule(ScheduleFile({kLine5}));
+    const std::string state = ReadState();
+    for (bool bOpenedBefore : {false, true})
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (bOpenedBefore ? ", after Close" : ", never opened"));
+            SetNow(2009, 4, 13, 12, 0);
+            CmAgicTV tv;
+            if (bOpenedBefore)
+            {
+                ASSERT_TRUE(tv.Open(nullptr, 0));
+                tv.Close();
+            }
+            PROGRAMINFO program;
+            Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
+            program.m_dwReserveID = 5;
+            PROGRAMINFO before;
+            before = program;
+            EXPECT_FALSE(c.call(tv, program));
+            ExpectSameProgram(program, before);
+            EXPECT_EQ(ReadState(), state);
+            EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+        }
+    }
+}
+
+} // namespace
