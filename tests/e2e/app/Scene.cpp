@@ -4,12 +4,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 const wchar_t kAppTitle[] = L"Yorvane";
+const wchar_t kPresetTableKey[] = L"Software\\I-O DATA\\Kilimanjaro\\TvpAcs\\ExtTable";
 
 namespace
 {
+
+const wchar_t kFoldersKey[] = L"Software\\Tollam\\Folders";
 
 void Copy(const std::wstring& from, const std::wstring& to)
 {
@@ -56,6 +60,10 @@ Scene::Scene(StandIn standIn)
 
 Scene::~Scene()
 {
+    if (m_dataRedirected)
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kFoldersKey, L"Datas");
+    for (const std::wstring& station : m_stations)
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, station.c_str());
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", nullptr);
     RemoveTree(m_folder);
 }
@@ -82,4 +90,26 @@ bool Scene::Start(ui::Process& process, const std::wstring& argument) const
     // Started from the scene's folder, as a browser starts a handler from its
     // own folder.
     return process.Start(cmd, m_folder.c_str());
+}
+
+std::string Scene::ReadFile(const std::wstring& name) const
+{
+    std::ifstream in(std::filesystem::path(m_folder + name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Scene::RedirectDataFolder()
+{
+    const std::wstring data = m_folder + L"data";
+    ::CreateDirectoryW(data.c_str(), nullptr);
+    const DWORD cb = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
+    if (::RegSetKeyValueW(HKEY_CURRENT_USER, kFoldersKey, L"Datas", REG_SZ, data.c_str(), cb) != ERROR_SUCCESS)
+        throw std::runtime_error("cannot redirect the data folder");
+    m_dataRedirected = true;
+}
+
+void Scene::ForgetStation(const std::wstring& station)
+{
+    ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, station.c_str());
+    m_stations.push_back(station);
 }

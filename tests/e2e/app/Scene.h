@@ -7,6 +7,7 @@
 #include "driver/UiDriver.h"
 
 #include <string>
+#include <vector>
 
 class Scene
 {
@@ -26,6 +27,15 @@ public:
     void WriteState(const std::string& utf8) const;
     // Writes a file into the scene's folder and returns its full path.
     std::wstring WriteFile(const std::wstring& name, const std::string& bytes) const;
+    // The bytes of a file in the scene's folder; empty when it cannot be read.
+    std::string ReadFile(const std::wstring& name) const;
+
+    // Points the family's data folder (HKCU "Software\Tollam\Folders",
+    // value "Datas") at the scene's "data" folder until the scene ends.
+    void RedirectDataFolder();
+    // Removes the station's entry from mAgicTV5's preset table now and when
+    // the scene ends.
+    void ForgetStation(const std::wstring& station);
 
     const std::wstring& Folder() const { return m_folder; }
     std::wstring ProgramPath() const { return m_folder + L"app\\Yorvane.exe"; }
@@ -36,6 +46,8 @@ public:
 
 private:
     std::wstring m_folder; // with a trailing backslash
+    bool m_dataRedirected = false;
+    std::vector<std::wstring> m_stations;
 };
 
 // The main dialog and the messages of the program carry this title.
@@ -43,3 +55,5 @@ extern const wchar_t kAppTitle[];
 // Generous bounds: a cold Wine may take seconds to start a program.
 constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 20000;
+// mAgicTV5's preset table: one REG_DWORD per station under HKCU.
+extern const wchar_t kPresetTableKey[];

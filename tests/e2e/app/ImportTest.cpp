@@ -1,0 +1,546 @@
+// An iEPG file opened from a browser, end to end: Yorvane.exe with the file's
+// path in quotes, the stand-in's windows, and what lasts afterwards (the
+// stand-in's reservations, ExSchedule.dat in the redirected data folder,
+// mAgicTV5's preset table).
+#include "Scene.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const wchar_t kStation[] = L"E2Eテスト局";
+const wchar_t kNewReservationTitle[] = L"新規予約";
+const wchar_t kModifyTitle[] = L"予約変更";
+const wchar_t kUpdateTitle[] = L"更新予約情報";
+const wchar_t kOver[] = L"予約内時間が過ぎています。";
+
+// The stand-in's controls (standin/DialogIds.h) and the update dialog's.
+constexpr int kNewTitle = 1005;
+constexpr int kModifyInput = 1104;
+constexpr int kUpdateStation = 1017;
+constexpr int kUpdateCurTitle = 1021;
+constexpr int kUpdateNewTitle = 1013;
+constexpr int kUpdateOpenModify = 1003;
+
+// Local time `minutes` from now, on a whole minute.
+SYSTEMTIME LocalIn(const SYSTEMTIME& from, int minutes)
+{
+    FILETIME ft;
+    ::SystemTimeToFileTime(&from, &ft);
+    ULARGE_INTEGER t;
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    t.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(minutes) * 60 * 10000000LL);
+    ft.dwLowDateTime = t.LowPart;
+    ft.dwHighDateTime = t.HighPart;
+    SYSTEMTIME out;
+    ::FileTimeToSystemTime(&ft, &out);
+    return out;
+}
+
+SYSTEMTIME NowIn(int minutes)
+{
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    now.wSecond = 0;
+    now.wMilliseconds = 0;
+    return LocalIn(now, minutes);
+}
+
+std::string Sjis(const std::wstring& text)
+{
+    const int cb = ::WideCharToMultiByte(932, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(cb), '\0');
+    ::WideCharToMultiByte(932, 0, text.c_str(), -1, &out[0], cb, nullptr, nullptr);
+    out.resize(static_cast<size_t>(cb - 1));
+    return out;
+}
+
+std::string Utf8(const std::wstring& text)
+{
+    const int cb = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(cb), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0], cb, nullptr, nullptr);
+    out.resize(static_cast<size_t>(cb - 1));
+    return out;
+}
+
+struct Programme
+{
+    SYSTEMTIME start;
+    int minutes = 30;
+    std::wstring title = L"E2E番組";
+    std::wstring description = L"番組の説明です。";
+    int month = 0; // when not 0, written in place of the start's month
+};
+
+// A digital iEPG file in Shift_JIS with CR LF line ends, as TV-guide pages
+// hand them out.
+std::string Tvpid(const Programme& p)
+{
+    const SYSTEMTIME end = LocalIn(p.start, p.minutes);
+    wchar_t text[2048];
+    swprintf(text, 2048,
+             L"Content-type: application/x-tv-program-digital-info; charset=shift_jis\r\n"
+             L"version: 2\r\nstation-name: %ls\r\nyear: %d\r\nmonth: %02d\r\ndate: %02d\r\n"
+             L"start: %02d:%02d\r\nend: %02d:%02d\r\nprogram-title: %ls\r\ngenre-1: 3\r\n\r\n%ls",
+             kStation, p.start.wYear, p.month ? p.month : p.start.wMonth, p.start.wDay, p.start.wHour, p.start.wMinute,
+             end.wHour, end.wMinute, p.title.c_str(), p.description.c_str());
+    return Sjis(text);
+}
+
+// "2026-12-15 21:00" for the stand-in's state file.
+std::string StateTime(const SYSTEMTIME& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
+    return text;
+}
+
+// ExSchedule.dat's line of a one-off reservation.
+std::string ScheduleLine(int id, DWORD channel, const SYSTEMTIME& start)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d,%04d,%4d/%02d/%02d_%02d:%02d,\"", id, static_cast<int>(channel), start.wYear,
+                  start.wMonth, start.wDay, start.wHour, start.wMinute);
+    return text + Utf8(kStation) + "\"\r\n";
+}
+
+// Two usable inputs, 0x0101 and 0x0102; `extra` follows them.
+std::string State(const char* dialogs, const std::string& extra = std::string())
+{
+    return std::string("area = 13\n[switches]\ndialogs = ") + dialogs +
+           "\n[input]\nchannel-no = 1\nchannel = 0x0101\nname = \"外部入力1\"\n"
+           "[input]\nchannel-no = 2\nchannel = 0x0102\nname = \"外部入力2\"\n" +
+           extra;
+}
+
+// The reservations of the stand-in's state file, each as its keys and values
+// (texts without their quotes, escapes undone).
+using Reservation = std::map<std::string, std::string>;
+
+std::string Unquote(const std::string& value)
+{
+    if (value.size() < 2 || value.front() != '"' || value.back() != '"')
+        return value;
+    std::string out;
+    for (size_t i = 1; i + 1 < value.size(); ++i)
+    {
+        if (value[i] == '\\' && i + 2 < value.size())
+        {
+            const char c = value[++i];
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
+        }
+        else
+            out += value[i];
+    }
+    return out;
+}
+
+std::vector<Reservation> Reservations(const Scene& scene)
+{
+    std::vector<Reservation> out;
+    std::istringstream in(scene.ReadFile(L"standin\\state.txt"));
+    std::string line;
+    bool inReservation = false;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line.front() == '[')
+        {
+            inReservation = line == "[reservation]";
+            if (inReservation)
+                out.emplace_back();
+            continue;
+        }
+        const size_t eq = line.find(" = ");
+        if (inReservation && eq != std::string::npos)
+            out.back()[line.substr(0, eq)] = Unquote(line.substr(eq + 3));
+    }
+    return out;
+}
+
+DWORD PresetOf(const wchar_t* station)
+{
+    DWORD value = 0xFFFFFFFF;
+    DWORD cb = sizeof value;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kPresetTableKey, station, RRF_RT_REG_DWORD, nullptr, &value, &cb) !=
+        ERROR_SUCCESS)
+        return 0xFFFFFFFF;
+    return value;
+}
+
+// The preset table's last write; 0 when the key is missing.
+ULONGLONG PresetTableWritten()
+{
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kPresetTableKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        return 0;
+    FILETIME ft = {};
+    ::RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       &ft);
+    ::RegCloseKey(hKey);
+    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+bool IsMainDialog(HWND hwnd)
+{
+    return !ui::IsMessageBox(hwnd);
+}
+
+std::wstring Quoted(const std::wstring& path)
+{
+    return L"\"" + path + L"\"";
+}
+
+class ImportTest : public testing::Test
+{
+protected:
+    ImportTest() : scene(Scene::StandIn::Present)
+    {
+        scene.RedirectDataFolder();
+        scene.ForgetStation(kStation);
+    }
+
+    std::string Schedule() const { return scene.ReadFile(L"data\\ExSchedule.dat"); }
+
+    // Starts Yorvane.exe with a new iEPG file, its path quoted.
+    void Import(ui::Process& yorvane, const Programme& programme, const wchar_t* name = L"programme.tvpid")
+    {
+        ASSERT_TRUE(scene.Start(yorvane, Quoted(scene.WriteFile(name, Tvpid(programme)))));
+    }
+
+    // Answers the stand-in's "新規予約", which shows the programme's title.
+    static void AnswerNewReservation(const std::wstring& title, int button)
+    {
+        HWND window = ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs);
+        ASSERT_NE(window, nullptr) << "no 新規予約 window";
+        EXPECT_EQ(ui::ControlText(window, kNewTitle), title);
+        EXPECT_TRUE(ui::PressButton(window, button));
+        EXPECT_TRUE(ui::WaitForWindowGone(window, kWindowTimeoutMs));
+    }
+
+    // A reservation of the file's station made by a first import, confirmed.
+    void ReserveFirst(const Programme& programme)
+    {
+        ui::Process yorvane;
+        Import(yorvane, programme, L"first.tvpid");
+        AnswerNewReservation(programme.title, IDOK);
+        ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+        ASSERT_EQ(Reservations(scene).size(), 1u);
+    }
+
+    // Imports the same programme again under a new title and description:
+    // the update dialog opens, showing the reservation as stored.
+    HWND OpenUpdateDialog(ui::Process& yorvane, Programme again)
+    {
+        again.title = L"新しい番組名";
+        again.description = L"新しい説明です。";
+        Import(yorvane, again, L"again.tvpid");
+        HWND dialog = ui::WaitForWindow(kUpdateTitle, kWindowTimeoutMs);
+        if (dialog)
+        {
+            EXPECT_EQ(ui::ControlText(dialog, kUpdateStation), kStation);
+            EXPECT_EQ(ui::ControlText(dialog, kUpdateCurTitle), L"最初の番組名");
+            EXPECT_EQ(ui::ControlText(dialog, kUpdateNewTitle), L"新しい番組名");
+        }
+        return dialog;
+    }
+
+    static Programme FirstProgramme()
+    {
+        Programme p;
+        p.start = NowIn(120);
+        p.title = L"最初の番組名";
+        p.description = L"最初の説明です。";
+        return p;
+    }
+
+    Scene scene;
+};
+
+// Cases that end in a message of the program and store nothing.
+enum class Content
+{
+    Programme, // the programme below
+    Empty,     // an empty file
+    Missing,   // a path where there is no file
+};
+
+struct RefusedCase
+{
+    const char* name;
+    Content content;
+    int startIn;       // minutes from now
+    int month;         // written in place of the start's month when not 0
+    bool otherOnInput; // a reservation of another station overlaps on input 0x0101
+    const wchar_t* message;
+};
+
+// Names the case in test output in place of its bytes.
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImportRefusedTest : public ImportTest, public testing::WithParamInterface<RefusedCase>
+{
+};
+
+const RefusedCase kRefusedCases[] = {
+    {"PastProgramme", Content::Programme, -120, 0, false, kOver},
+    {"EmptyFile", Content::Empty, 0, 0, false, kOver},
+    {"MissingFile", Content::Missing, 0, 0, false, kOver},
+    {"MonthThirteen", Content::Programme, 120, 13, false, L"iEPGファイルの番組日時を読み取れません。"},
+    {"Collision", Content::Programme, 120, 0, true, L"予約重複等でmAgicTV5に予約できません。"},
+};
+
+} // namespace
+
+TEST_P(ImportRefusedTest, TellsWhyAndStoresNothing)
+{
+    const RefusedCase& c = GetParam();
+    Programme programme;
+    programme.start = NowIn(c.startIn);
+    programme.month = c.month;
+
+    std::string other;
+    if (c.otherOnInput)
+    {
+        // Starts 10 minutes into the file's programme, on the input that the
+        // preset table gives the file's station.
+        other = "[reservation]\nid = 5\nchannel-no = 1\nchannel = 0x0101\nchannel-name = \"外部入力1\"\n"
+                "start = " +
+                StateTime(LocalIn(programme.start, 10)) + "\nend = " + StateTime(LocalIn(programme.start, 70)) +
+                "\nmode = 2\ntitle = \"別の番組\"\n";
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x01\x01\0\0", 4),
+                  ERROR_SUCCESS);
+    }
+    scene.WriteState(State("ok", other));
+    const size_t before = Reservations(scene).size();
+
+    ui::Process yorvane;
+    const std::wstring path =
+        c.content == Content::Missing
+            ? scene.Folder() + L"nowhere.tvpid"
+            : scene.WriteFile(L"programme.tvpid", c.content == Content::Empty ? std::string() : Tvpid(programme));
+    ASSERT_TRUE(scene.Start(yorvane, Quoted(path)));
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "no message box titled Yorvane";
+    EXPECT_EQ(ui::MessageBoxText(box), c.message);
+    EXPECT_TRUE(ui::HasIcon(box));
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "started with a file, the program did not close";
+
+    EXPECT_EQ(Reservations(scene).size(), before);
+    EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
+    EXPECT_TRUE(ui::FindWindows(kNewReservationTitle).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportRefusedTest, testing::ValuesIn(kRefusedCases),
+                         [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
+{
+    scene.WriteState(State("user"));
+    Programme programme;
+    programme.start = NowIn(120);
+
+    // The table exists beforehand, so that its write time can only move
+    // with the entry's write.
+    HKEY hKey = nullptr;
+    ASSERT_EQ(
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, kPresetTableKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
+        ERROR_SUCCESS);
+    ::RegCloseKey(hKey);
+    const ULONGLONG untouched = PresetTableWritten();
+    ASSERT_NE(untouched, 0u);
+    ::Sleep(50);
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    AnswerNewReservation(programme.title, IDOK);
+    ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "no message is due: the program closes";
+
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
+    EXPECT_EQ(reservations[0].at("channel"), "0x0101");
+    EXPECT_EQ(reservations[0].at("start"), StateTime(programme.start) + ":00");
+    const std::string id = reservations[0].at("id");
+    EXPECT_NE(Schedule().find(ScheduleLine(std::stoi(id), 0x0101, programme.start)), std::string::npos) << Schedule();
+    EXPECT_EQ(PresetOf(kStation), 0x0101u);
+    const ULONGLONG written = PresetTableWritten();
+    EXPECT_NE(written, untouched) << "the table's write time does not show the entry's write";
+
+    // A later programme of the same station goes to the same input: the
+    // table's entry holds it already and is not written again.
+    Programme later;
+    later.start = NowIn(240);
+    later.title = L"次の番組";
+    ::Sleep(50);
+    ui::Process second;
+    Import(second, later, L"later.tvpid");
+    AnswerNewReservation(later.title, IDOK);
+    ASSERT_TRUE(second.WaitForExit(kExitTimeoutMs));
+    ASSERT_EQ(Reservations(scene).size(), 2u);
+    EXPECT_EQ(Reservations(scene)[1].at("channel"), "0x0101");
+    EXPECT_EQ(PresetOf(kStation), 0x0101u);
+    EXPECT_EQ(PresetTableWritten(), written) << "the entry was written again";
+}
+
+TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
+{
+    scene.WriteState(State("user"));
+    Programme programme;
+    programme.start = NowIn(120);
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    AnswerNewReservation(programme.title, IDCANCEL);
+    // A message box would keep the program open.
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown after the cancel";
+
+    EXPECT_TRUE(Reservations(scene).empty());
+    EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
+    EXPECT_EQ(PresetOf(kStation), 0xFFFFFFFFu);
+}
+
+TEST_F(ImportTest, UpdateWithOkWritesTheEditedTitleAndTheFilesDescription)
+{
+    scene.WriteState(State("user"));
+    const Programme first = FirstProgramme();
+    ReserveFirst(first);
+
+    ui::Process yorvane;
+    HWND dialog = OpenUpdateDialog(yorvane, first);
+    ASSERT_NE(dialog, nullptr) << "no update dialog";
+    EXPECT_TRUE(ui::SetEditText(dialog, kUpdateNewTitle, L"編集した番組名"));
+    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
+    ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u) << "a second reservation was made";
+    EXPECT_EQ(reservations[0].at("title"), Utf8(L"編集した番組名"));
+    EXPECT_EQ(reservations[0].at("description"), Utf8(L"新しい説明です。"));
+    EXPECT_EQ(reservations[0].at("channel"), "0x0101");
+}
+
+TEST_F(ImportTest, UpdateCancelledChangesNothing)
+{
+    scene.WriteState(State("user"));
+    const Programme first = FirstProgramme();
+    ReserveFirst(first);
+    const std::string state = scene.ReadFile(L"standin\\state.txt");
+    const std::string schedule = Schedule();
+    const ULONGLONG written = PresetTableWritten();
+
+    ui::Process yorvane;
+    HWND dialog = OpenUpdateDialog(yorvane, first);
+    ASSERT_NE(dialog, nullptr) << "no update dialog";
+    EXPECT_TRUE(ui::SetEditText(dialog, kUpdateNewTitle, L"編集した番組名"));
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+
+    EXPECT_EQ(scene.ReadFile(L"standin\\state.txt"), state);
+    EXPECT_EQ(Schedule(), schedule);
+    EXPECT_EQ(PresetTableWritten(), written);
+    EXPECT_EQ(PresetOf(kStation), 0x0101u);
+}
+
+TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
+{
+    scene.WriteState(State("user"));
+    const Programme first = FirstProgramme();
+    ReserveFirst(first);
+    ASSERT_EQ(PresetOf(kStation), 0x0101u);
+
+    ui::Process yorvane;
+    HWND dialog = OpenUpdateDialog(yorvane, first);
+    ASSERT_NE(dialog, nullptr) << "no update dialog";
+    EXPECT_TRUE(ui::PressButton(dialog, kUpdateOpenModify));
+
+    HWND modify = ui::WaitForWindow(kModifyTitle, kWindowTimeoutMs);
+    ASSERT_NE(modify, nullptr) << "no 予約変更 window";
+    HWND input = ::GetDlgItem(modify, kModifyInput);
+    ASSERT_NE(input, nullptr);
+    // The second usable input, chosen as a user's click chooses it.
+    ::SendMessageW(input, CB_SETCURSEL, 1, 0);
+    ::SendMessageW(modify, WM_COMMAND, MAKEWPARAM(kModifyInput, CBN_SELCHANGE), reinterpret_cast<LPARAM>(input));
+    EXPECT_EQ(ui::ControlText(modify, kModifyInput), L"外部入力2 (0x0102)");
+    EXPECT_TRUE(ui::PressButton(modify, IDOK));
+    ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+
+    EXPECT_EQ(PresetOf(kStation), 0x0102u);
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_EQ(reservations[0].at("channel"), "0x0102");
+    EXPECT_EQ(reservations[0].at("title"), Utf8(L"新しい番組名"));
+}
+
+TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
+{
+    scene.WriteState(State("ok"));
+    ui::Process first;
+    ASSERT_TRUE(scene.Start(first));
+    HWND dialog = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, IsMainDialog);
+    ASSERT_NE(dialog, nullptr);
+
+    Programme programme;
+    programme.start = NowIn(120);
+    ui::Process second;
+    Import(second, programme);
+    EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
+
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
+    EXPECT_EQ(PresetOf(kStation), 0x0101u);
+
+    EXPECT_FALSE(first.WaitForExit(200));
+    EXPECT_TRUE(::IsWindow(dialog));
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
+{
+    scene.WriteState(State("user"));
+    Programme programme;
+    programme.start = NowIn(120);
+    ui::Process first;
+    Import(first, programme);
+    HWND window = ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs);
+    ASSERT_NE(window, nullptr) << "no 新規予約 window";
+
+    // The later start hands its file over and ends at once; the running
+    // import is not disturbed.
+    Programme past;
+    past.start = NowIn(-120);
+    ui::Process second;
+    Import(second, past, L"past.tvpid");
+    EXPECT_TRUE(second.WaitForExit(5000)) << "the later start waited for the running import";
+    EXPECT_TRUE(::IsWindow(window));
+    for (HWND hwnd : ui::FindWindows(kAppTitle))
+        EXPECT_FALSE(ui::IsMessageBox(hwnd)) << "the handed-over file was imported inside the running import";
+
+    EXPECT_TRUE(ui::PressButton(window, IDOK));
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "the queued file was not imported";
+    EXPECT_EQ(ui::MessageBoxText(box), kOver);
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
+    EXPECT_EQ(PresetOf(kStation), 0x0101u);
+}
