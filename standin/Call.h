@@ -1,6 +1,7 @@
 // What every entry point of the stand-in does around its own work: take the
 // lock, read the state (writing the default scene when there is none), honour
-// a failing-call switch, save what the call changed, and log the call.
+// a failing-call switch, check the connection handle, save what the call
+// changed, and log the call. Also what both libraries do when they load.
 #pragma once
 
 #include "Codes.h"
@@ -125,5 +126,29 @@ private:
     DWORD m_dwNext;
     std::vector<std::pair<DWORD, void*>> m_open;
 };
+
+// RunCall for an entry point that works on an open connection: a handle this
+// library did not give out, or has closed, is answered kBadHandle.
+template <typename Body> DWORD RunConnectedCall(const char* pszEntry, HandleTable& connections, DWORD h, Body body)
+{
+    return RunCall(pszEntry, [&](State& state, bool& changed, std::string& detail)
+                   { return connections.IsOpen(h) ? body(state, changed, detail) : kBadHandle; });
+}
+
+// Each library's DllMain: a switch of the state makes it refuse to load, as if
+// it were missing.
+inline BOOL AttachUnlessRefused(HINSTANCE hInstance, DWORD dwReason, bool Switches::*pRefuse)
+{
+    if (dwReason == DLL_PROCESS_ATTACH)
+    {
+        ::DisableThreadLibraryCalls(hInstance);
+        State state;
+        if (PeekState(state) && state.switches.*pRefuse)
+        {
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
 
 } // namespace standin

@@ -105,6 +105,13 @@ const Input* FindInput(const State& state, DWORD dwChannel)
     return nullptr;
 }
 
+// Presses the button the scene's switch names, as a click would.
+void PressAnswer(HWND hDlg, const Switches& switches)
+{
+    int nID = switches.dialogs == DialogAnswer::Ok ? IDOK : IDCANCEL;
+    ::PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, nID)));
+}
+
 // Answers the window as the scene's switch says: at once, or after the
 // pause it gives. The window exists all the same, so whoever looks for it
 // by its title may find it first.
@@ -116,29 +123,27 @@ void ScheduleAnswer(HWND hDlg, const Switches& switches)
     }
     if (switches.dwDialogDelay == 0 || ::SetTimer(hDlg, kAnswerTimer, switches.dwDialogDelay, nullptr) == 0)
     {
-        int nID = switches.dialogs == DialogAnswer::Ok ? IDOK : IDCANCEL;
-        ::PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, nID)));
+        PressAnswer(hDlg, switches);
     }
 }
 
-// The common part of both windows: keeping the data, the pause of an answered
-// window, and Cancel. Returns true when the message is handled.
+// The common part of both windows: keeping the data, coming to the front, the
+// answer of an unattended scene, and Cancel. Returns true when the message is
+// handled; each window fills its controls at WM_INITDIALOG itself.
 bool CommonMessage(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     switch (uMsg)
     {
     case WM_INITDIALOG:
         ::SetWindowLongPtrW(hDlg, DWLP_USER, lParam);
+        ::SetForegroundWindow(hDlg);
+        ScheduleAnswer(hDlg, GetWindowData(hDlg)->pState->switches);
         return false;
     case WM_TIMER:
         if (wParam == kAnswerTimer)
         {
             ::KillTimer(hDlg, kAnswerTimer);
-            Window* window = GetWindowData(hDlg);
-            int nID = window->pState->switches.dialogs == DialogAnswer::Ok ? IDOK : IDCANCEL;
-            ::PostMessageW(hDlg, WM_COMMAND, MAKEWPARAM(nID, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, nID)));
+            PressAnswer(hDlg, GetWindowData(hDlg)->pState->switches);
             return true;
         }
         return false;
@@ -175,8 +180,6 @@ INT_PTR CALLBACK NewReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         ::SetDlgItemTextW(hDlg, IDC_NEW_END, FormatTime(r.stEnd).c_str());
         ::SetDlgItemTextW(hDlg, IDC_NEW_TITLE, r.strTitle.c_str());
         ::SetDlgItemTextW(hDlg, IDC_NEW_DESCRIPTION, ToEditText(r.strDescription).c_str());
-        ::SetForegroundWindow(hDlg);
-        ScheduleAnswer(hDlg, window->pState->switches);
         return TRUE;
     }
     case WM_COMMAND:
@@ -286,8 +289,6 @@ INT_PTR CALLBACK ModifyReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         // As the controls give them back, which may differ from what was set.
         window->strShownTitle = ControlText(hDlg, IDC_MODIFY_TITLE);
         window->strShownDescription = ControlText(hDlg, IDC_MODIFY_DESCRIPTION);
-        ::SetForegroundWindow(hDlg);
-        ScheduleAnswer(hDlg, window->pState->switches);
         return TRUE;
     }
     case WM_COMMAND:

@@ -88,17 +88,7 @@ extern "C"
 
     BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
     {
-        if (dwReason == DLL_PROCESS_ATTACH)
-        {
-            ::DisableThreadLibraryCalls(hInstance);
-            // A switch makes the library refuse to load, as if it were missing.
-            State state;
-            if (PeekState(state) && state.switches.bRefuseTvmCtl)
-            {
-                return FALSE;
-            }
-        }
-        return TRUE;
+        return AttachUnlessRefused(hInstance, dwReason, &Switches::bRefuseTvmCtl);
     }
 
     DWORD WINAPI TVM_Open(DWORD* phTvm, tv::TvmNotifyFn* pfnNotify)
@@ -127,36 +117,28 @@ extern "C"
 
     DWORD WINAPI TVM_GetFirstReservation(DWORD hTvm, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
     {
-        return RunCall(tv::TvmGetFirstReservation::Name,
-                       [&](State& state, bool&, std::string&)
-                       {
-                           if (!g_connections.IsOpen(hTvm))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pdwPosition == nullptr || pInfo == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           return WriteReservation(FindNext(state, true, 0), pdwPosition, pInfo);
-                       });
+        return RunConnectedCall(tv::TvmGetFirstReservation::Name, g_connections, hTvm,
+                                [&](State& state, bool&, std::string&)
+                                {
+                                    if (pdwPosition == nullptr || pInfo == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    return WriteReservation(FindNext(state, true, 0), pdwPosition, pInfo);
+                                });
     }
 
     DWORD WINAPI TVM_GetNextReservation(DWORD hTvm, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
     {
-        return RunCall(tv::TvmGetNextReservation::Name,
-                       [&](State& state, bool&, std::string&)
-                       {
-                           if (!g_connections.IsOpen(hTvm))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pdwPosition == nullptr || pInfo == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           return WriteReservation(FindNext(state, false, *pdwPosition), pdwPosition, pInfo);
-                       });
+        return RunConnectedCall(tv::TvmGetNextReservation::Name, g_connections, hTvm,
+                                [&](State& state, bool&, std::string&)
+                                {
+                                    if (pdwPosition == nullptr || pInfo == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    return WriteReservation(FindNext(state, false, *pdwPosition), pdwPosition, pInfo);
+                                });
     }
 
     // The two windows run inside the call, without the state lock.
@@ -172,81 +154,65 @@ extern "C"
 
     DWORD WINAPI TVM_ModifyReservation(DWORD hTvm, DWORD dwReserveID, tagTVMRESERVEINFO* pInfo)
     {
-        return RunCall(tv::TvmModifyReservation::Name,
-                       [&](State& state, bool& changed, std::string& detail)
-                       {
-                           detail = std::to_string(dwReserveID);
-                           if (!g_connections.IsOpen(hTvm))
-                           {
-                               return kBadHandle;
-                           }
-                           return Replace(state, dwReserveID, pInfo, changed);
-                       });
+        return RunConnectedCall(tv::TvmModifyReservation::Name, g_connections, hTvm,
+                                [&](State& state, bool& changed, std::string& detail)
+                                {
+                                    detail = std::to_string(dwReserveID);
+                                    return Replace(state, dwReserveID, pInfo, changed);
+                                });
     }
 
     DWORD WINAPI TVM_ModifyRunningReservation(DWORD hTvm, DWORD dwOne, DWORD dwReserveID, tagTVMRESERVEINFO* pInfo)
     {
-        return RunCall(tv::TvmModifyRunningReservation::Name,
-                       [&](State& state, bool& changed, std::string& detail)
-                       {
-                           detail = std::to_string(dwOne) + ", " + std::to_string(dwReserveID);
-                           if (!g_connections.IsOpen(hTvm))
-                           {
-                               return kBadHandle;
-                           }
-                           // Nothing records here, so a running reservation is changed like any
-                           // other.
-                           return Replace(state, dwReserveID, pInfo, changed);
-                       });
+        return RunConnectedCall(tv::TvmModifyRunningReservation::Name, g_connections, hTvm,
+                                [&](State& state, bool& changed, std::string& detail)
+                                {
+                                    detail = std::to_string(dwOne) + ", " + std::to_string(dwReserveID);
+                                    // Nothing records here, so a running reservation is changed like any
+                                    // other.
+                                    return Replace(state, dwReserveID, pInfo, changed);
+                                });
     }
 
     DWORD WINAPI TVM_StopReservation(DWORD hTvm, DWORD dwZero, DWORD dwReserveID)
     {
-        return RunCall(tv::TvmStopReservation::Name,
-                       [&](State& state, bool& changed, std::string& detail)
-                       {
-                           detail = std::to_string(dwZero) + ", " + std::to_string(dwReserveID);
-                           if (!g_connections.IsOpen(hTvm))
-                           {
-                               return kBadHandle;
-                           }
-                           // Nothing records here: stopping keeps the reservation and marks it
-                           // stopped, so that a test can see the stop.
-                           Reservation* stopped = FindReservation(state, dwReserveID);
-                           if (stopped == nullptr)
-                           {
-                               return kNoMore;
-                           }
-                           if (!stopped->bStopped)
-                           {
-                               stopped->bStopped = true;
-                               changed = true;
-                           }
-                           return kOk;
-                       });
+        return RunConnectedCall(tv::TvmStopReservation::Name, g_connections, hTvm,
+                                [&](State& state, bool& changed, std::string& detail)
+                                {
+                                    detail = std::to_string(dwZero) + ", " + std::to_string(dwReserveID);
+                                    // Nothing records here: stopping keeps the reservation and marks it
+                                    // stopped, so that a test can see the stop.
+                                    Reservation* stopped = FindReservation(state, dwReserveID);
+                                    if (stopped == nullptr)
+                                    {
+                                        return kNoMore;
+                                    }
+                                    if (!stopped->bStopped)
+                                    {
+                                        stopped->bStopped = true;
+                                        changed = true;
+                                    }
+                                    return kOk;
+                                });
     }
 
     DWORD WINAPI TVM_DeleteReservation(DWORD hTvm, DWORD dwReserveID)
     {
-        return RunCall(tv::TvmDeleteReservation::Name,
-                       [&](State& state, bool& changed, std::string& detail)
-                       {
-                           detail = std::to_string(dwReserveID);
-                           if (!g_connections.IsOpen(hTvm))
-                           {
-                               return kBadHandle;
-                           }
-                           for (auto it = state.reservations.begin(); it != state.reservations.end(); ++it)
-                           {
-                               if (it->dwReserveID == dwReserveID)
-                               {
-                                   state.reservations.erase(it);
-                                   changed = true;
-                                   return kOk;
-                               }
-                           }
-                           return kNoMore;
-                       });
+        return RunConnectedCall(tv::TvmDeleteReservation::Name, g_connections, hTvm,
+                                [&](State& state, bool& changed, std::string& detail)
+                                {
+                                    detail = std::to_string(dwReserveID);
+                                    for (auto it = state.reservations.begin(); it != state.reservations.end(); ++it)
+                                    {
+                                        if (it->dwReserveID == dwReserveID)
+                                        {
+                                            state.reservations.erase(it);
+                                            changed = true;
+                                            return kOk;
+                                        }
+                                    }
+                                    return kNoMore;
+                                });
     }
 
     // Not one of mAgicTV5's entry points: exported by ordinal only, for tests.

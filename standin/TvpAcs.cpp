@@ -99,17 +99,7 @@ extern "C"
 
     BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID)
     {
-        if (dwReason == DLL_PROCESS_ATTACH)
-        {
-            ::DisableThreadLibraryCalls(hInstance);
-            // A switch makes the library refuse to load, as if it were missing.
-            State state;
-            if (PeekState(state) && state.switches.bRefuseTvpAcs)
-            {
-                return FALSE;
-            }
-        }
-        return TRUE;
+        return AttachUnlessRefused(hInstance, dwReason, &Switches::bRefuseTvpAcs);
     }
 
     DWORD WINAPI TVP_Open(DWORD* phTvp, DWORD dwZero)
@@ -142,157 +132,129 @@ extern "C"
 
     DWORD WINAPI TVP_GetAreaCode(DWORD hTvp, int* pnArea, int* pnSecond)
     {
-        return RunCall(tv::TvpGetAreaCode::Name,
-                       [&](State& state, bool&, std::string&)
-                       {
-                           if (!g_connections.IsOpen(hTvp))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pnArea == nullptr || pnSecond == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           *pnArea = state.nArea;
-                           *pnSecond = state.nAreaSecond;
-                           return kOk;
-                       });
+        return RunConnectedCall(tv::TvpGetAreaCode::Name, g_connections, hTvp,
+                                [&](State& state, bool&, std::string&)
+                                {
+                                    if (pnArea == nullptr || pnSecond == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    *pnArea = state.nArea;
+                                    *pnSecond = state.nAreaSecond;
+                                    return kOk;
+                                });
     }
 
     DWORD WINAPI TVP_GetNumofEnableExternalInputs(DWORD hTvp, int* pnCount)
     {
-        return RunCall(tv::TvpGetNumofEnableExternalInputs::Name,
-                       [&](State& state, bool&, std::string&)
-                       {
-                           if (!g_connections.IsOpen(hTvp))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pnCount == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           int count = 0;
-                           for (const Input& input : state.inputs)
-                           {
-                               count += input.bUsable ? 1 : 0;
-                           }
-                           *pnCount = count;
-                           return kOk;
-                       });
+        return RunConnectedCall(tv::TvpGetNumofEnableExternalInputs::Name, g_connections, hTvp,
+                                [&](State& state, bool&, std::string&)
+                                {
+                                    if (pnCount == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    int count = 0;
+                                    for (const Input& input : state.inputs)
+                                    {
+                                        count += input.bUsable ? 1 : 0;
+                                    }
+                                    *pnCount = count;
+                                    return kOk;
+                                });
     }
 
     DWORD WINAPI TVP_GetNumOfExternalPreset(DWORD hTvp, int* pnCount)
     {
-        return RunCall(tv::TvpGetNumOfExternalPreset::Name,
-                       [&](State&, bool&, std::string&)
-                       {
-                           if (!g_connections.IsOpen(hTvp))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pnCount == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           *pnCount = static_cast<int>(ReadPresets().size());
-                           return kOk;
-                       });
+        return RunConnectedCall(tv::TvpGetNumOfExternalPreset::Name, g_connections, hTvp,
+                                [&](State&, bool&, std::string&)
+                                {
+                                    if (pnCount == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    *pnCount = static_cast<int>(ReadPresets().size());
+                                    return kOk;
+                                });
     }
 
     DWORD WINAPI TVP_GetFirstExternalInfo(DWORD hTvp, DWORD* pdwPosition, tagTVCHANNELINFO* pInfo)
     {
-        return RunCall(tv::TvpGetFirstExternalInfo::Name,
-                       [&](State& state, bool&, std::string&)
-                       {
-                           if (!g_connections.IsOpen(hTvp))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pdwPosition == nullptr || pInfo == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           return WriteInput(state, 0, pdwPosition, pInfo);
-                       });
+        return RunConnectedCall(tv::TvpGetFirstExternalInfo::Name, g_connections, hTvp,
+                                [&](State& state, bool&, std::string&)
+                                {
+                                    if (pdwPosition == nullptr || pInfo == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    return WriteInput(state, 0, pdwPosition, pInfo);
+                                });
     }
 
     DWORD WINAPI TVP_GetNextExternalInfo(DWORD hTvp, DWORD* pdwPosition, tagTVCHANNELINFO* pInfo)
     {
-        return RunCall(tv::TvpGetNextExternalInfo::Name,
-                       [&](State& state, bool&, std::string&)
-                       {
-                           if (!g_connections.IsOpen(hTvp))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pdwPosition == nullptr || pInfo == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           // The position is the index of the input that comes next.
-                           return WriteInput(state, *pdwPosition, pdwPosition, pInfo);
-                       });
+        return RunConnectedCall(tv::TvpGetNextExternalInfo::Name, g_connections, hTvp,
+                                [&](State& state, bool&, std::string&)
+                                {
+                                    if (pdwPosition == nullptr || pInfo == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    // The position is the index of the input that comes next.
+                                    return WriteInput(state, *pdwPosition, pdwPosition, pInfo);
+                                });
     }
 
     DWORD WINAPI TVP_GetExternalPresetFromIndex(DWORD hTvp, DWORD dwIndex, char* pszName, DWORD* pdwValue)
     {
-        return RunCall(tv::TvpGetExternalPresetFromIndex::Name,
-                       [&](State&, bool&, std::string& detail)
-                       {
-                           detail = std::to_string(dwIndex);
-                           if (!g_connections.IsOpen(hTvp))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pszName == nullptr || pdwValue == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           std::vector<Preset> presets = ReadPresets();
-                           if (dwIndex >= presets.size())
-                           {
-                               return kNoMore;
-                           }
-                           // The caller's buffer holds more than 128 bytes; 128 are written at
-                           // most, terminator included.
-                           if (!WideToAnsi(presets[dwIndex].strStation, pszName, 128))
-                           {
-                               return kNoAnsiName;
-                           }
-                           *pdwValue = presets[dwIndex].dwChannel;
-                           return kOk;
-                       });
+        return RunConnectedCall(tv::TvpGetExternalPresetFromIndex::Name, g_connections, hTvp,
+                                [&](State&, bool&, std::string& detail)
+                                {
+                                    detail = std::to_string(dwIndex);
+                                    if (pszName == nullptr || pdwValue == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    std::vector<Preset> presets = ReadPresets();
+                                    if (dwIndex >= presets.size())
+                                    {
+                                        return kNoMore;
+                                    }
+                                    // The caller's buffer holds more than 128 bytes; 128 are written at
+                                    // most, terminator included.
+                                    if (!WideToAnsi(presets[dwIndex].strStation, pszName, 128))
+                                    {
+                                        return kNoAnsiName;
+                                    }
+                                    *pdwValue = presets[dwIndex].dwChannel;
+                                    return kOk;
+                                });
     }
 
     DWORD WINAPI TVP_GetExternalPreset(DWORD hTvp, const char* pszStation, DWORD* pdwChannel)
     {
-        return RunCall(tv::TvpGetExternalPreset::Name,
-                       [&](State&, bool&, std::string&)
-                       {
-                           if (!g_connections.IsOpen(hTvp))
-                           {
-                               return kBadHandle;
-                           }
-                           if (pszStation == nullptr || pdwChannel == nullptr)
-                           {
-                               return kBadArgument;
-                           }
-                           // Station names come in a 128-byte buffer; one that is not terminated
-                           // there is not read further.
-                           size_t cb = strnlen(pszStation, 128);
-                           if (cb == 128)
-                           {
-                               return kBadArgument;
-                           }
-                           DWORD dwChannel = 0;
-                           if (!LookUpPreset(AnsiToWide(pszStation, cb), dwChannel))
-                           {
-                               return kNotInTable;
-                           }
-                           *pdwChannel = dwChannel;
-                           return kOk;
-                       });
+        return RunConnectedCall(tv::TvpGetExternalPreset::Name, g_connections, hTvp,
+                                [&](State&, bool&, std::string&)
+                                {
+                                    if (pszStation == nullptr || pdwChannel == nullptr)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    // Station names come in a 128-byte buffer; one that is not terminated
+                                    // there is not read further.
+                                    size_t cb = strnlen(pszStation, 128);
+                                    if (cb == 128)
+                                    {
+                                        return kBadArgument;
+                                    }
+                                    DWORD dwChannel = 0;
+                                    if (!LookUpPreset(AnsiToWide(pszStation, cb), dwChannel))
+                                    {
+                                        return kNotInTable;
+                                    }
+                                    *pdwChannel = dwChannel;
+                                    return kOk;
+                                });
     }
 
 } // extern "C"

@@ -192,11 +192,6 @@ ULONGLONG PresetTableWritten()
     return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-bool IsMainDialog(HWND hwnd)
-{
-    return !ui::IsMessageBox(hwnd);
-}
-
 std::wstring Quoted(const std::wstring& path)
 {
     return L"\"" + path + L"\"";
@@ -490,8 +485,7 @@ TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 {
     scene.WriteState(State("ok"));
     ui::Process first;
-    ASSERT_TRUE(scene.Start(first));
-    HWND dialog = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, IsMainDialog);
+    HWND dialog = scene.StartToMainDialog(first);
     ASSERT_NE(dialog, nullptr);
 
     Programme programme;

@@ -36,11 +36,6 @@ protected:
             return L"<missing>";
         return buffer;
     }
-
-    static HWND MainDialog()
-    {
-        return ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, [](HWND hwnd) { return !ui::IsMessageBox(hwnd); });
-    }
 };
 
 } // namespace
@@ -49,8 +44,7 @@ TEST_F(RegistrationTest, OkRegistersTheProgramAsTheOpenCommandOfBothKinds)
 {
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
-    ASSERT_TRUE(scene.Start(yorvane));
-    HWND dialog = MainDialog();
+    HWND dialog = scene.StartToMainDialog(yorvane);
     ASSERT_NE(dialog, nullptr);
 
     EXPECT_TRUE(ui::PressButton(dialog, IDOK));
@@ -66,8 +60,7 @@ TEST_F(RegistrationTest, CancelWritesNothing)
 {
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
-    ASSERT_TRUE(scene.Start(yorvane));
-    HWND dialog = MainDialog();
+    HWND dialog = scene.StartToMainDialog(yorvane);
     ASSERT_NE(dialog, nullptr);
 
     EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
@@ -87,8 +80,7 @@ TEST_F(RegistrationTest, AFailedRegistrationIsToldAndTheDialogStays)
 
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
-    ASSERT_TRUE(scene.Start(yorvane));
-    HWND dialog = MainDialog();
+    HWND dialog = scene.StartToMainDialog(yorvane);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(ui::PressButton(dialog, IDOK));
 

@@ -113,3 +113,13 @@ void Scene::ForgetStation(const std::wstring& station)
     ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, station.c_str());
     m_stations.push_back(station);
 }
+
+HWND Scene::StartToMainDialog(ui::Process& process) const
+{
+    return Start(process) ? WaitForMainDialog() : nullptr;
+}
+
+HWND WaitForMainDialog()
+{
+    return ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, [](HWND hwnd) { return !ui::IsMessageBox(hwnd); });
+}

@@ -43,6 +43,9 @@ public:
     // Starts Yorvane.exe as the file association does: the program's path in
     // quotes, then the argument (already quoted by the caller where wanted).
     bool Start(ui::Process& process, const std::wstring& argument = std::wstring()) const;
+    // Starts Yorvane.exe without an argument and waits for its main dialog;
+    // null when it did not start or showed no dialog in time.
+    HWND StartToMainDialog(ui::Process& process) const;
 
 private:
     std::wstring m_folder; // with a trailing backslash
@@ -52,6 +55,9 @@ private:
 
 // The main dialog and the messages of the program carry this title.
 extern const wchar_t kAppTitle[];
+// Waits for the program's main dialog: a window titled Yorvane that is not
+// one of its message boxes.
+HWND WaitForMainDialog();
 // Generous bounds: a cold Wine may take seconds to start a program.
 constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 20000;

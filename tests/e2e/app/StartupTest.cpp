@@ -17,11 +17,6 @@ void ExpectMessageAndAnswer(const wchar_t* text)
     EXPECT_TRUE(ui::PressButton(box, IDOK));
 }
 
-bool IsMainDialog(HWND hwnd)
-{
-    return !ui::IsMessageBox(hwnd);
-}
-
 const char kNoUsableInput[] = "area = 13\n"
                               "[input]\nchannel-no = 1\nchannel = 0x0101\nname = \"外部入力1\"\nusable = no\n";
 
@@ -58,9 +53,7 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
 {
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
-    ASSERT_TRUE(scene.Start(yorvane));
-
-    HWND dialog = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, IsMainDialog);
+    HWND dialog = scene.StartToMainDialog(yorvane);
     ASSERT_NE(dialog, nullptr);
     const auto texts = ui::ChildTexts(dialog);
     EXPECT_NE(std::find(texts.begin(), texts.end(), L"　Ver2.0.0以降はレジストリを使っていません。"), texts.end());
@@ -85,8 +78,7 @@ TEST(StartupTest, ALaterStartHandsOverAndEndsOnceItsFileIsDealtWith)
 {
     Scene scene(Scene::StandIn::Present);
     ui::Process first;
-    ASSERT_TRUE(scene.Start(first));
-    HWND dialog = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, IsMainDialog);
+    HWND dialog = scene.StartToMainDialog(first);
     ASSERT_NE(dialog, nullptr);
 
     // Without an argument: nothing to import, the later start ends at once.

@@ -156,3 +156,16 @@ std::string Scene(std::initializer_list<const char*> lines)
     }
     return text;
 }
+
+std::vector<tagTVMRESERVEINFO> ListReservations(const Library& tvmCtl, DWORD hTvm)
+{
+    std::vector<tagTVMRESERVEINFO> reservations;
+    DWORD position = 0;
+    tagTVMRESERVEINFO info;
+    for (DWORD result = Entry<tv::TvmGetFirstReservation>(tvmCtl)(hTvm, &position, &info); result == 0;
+         result = Entry<tv::TvmGetNextReservation>(tvmCtl)(hTvm, &position, &info))
+    {
+        reservations.push_back(info);
+    }
+    return reservations;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "afx/Types.h"
+#include "magictv/EntryPoints.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,18 @@ public:
 private:
     HMODULE m_hModule;
 };
+
+// An entry point of a loaded library; a missing one fails the test (and is
+// null).
+template <typename E> typename E::Fn* Entry(const Library& library)
+{
+    typename E::Fn* fn = tv::GetEntry<E>(library.Get());
+    EXPECT_NE(fn, nullptr) << E::Name;
+    return fn;
+}
+
+// Every stored reservation, as TvmCtl.dll lists them on the connection.
+std::vector<tagTVMRESERVEINFO> ListReservations(const Library& tvmCtl, DWORD hTvm);
 
 // Whether a library of that name is loaded in this process.
 inline bool IsLoaded(const wchar_t* pszName)

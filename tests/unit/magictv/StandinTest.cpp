@@ -17,22 +17,15 @@ protected:
     {
         if (m_tvmCtl)
         {
-            Entry<tv::TvmClose>(m_tvmCtl.get())(m_hTvm, 0);
+            Entry<tv::TvmClose> (*m_tvmCtl)(m_hTvm, 0);
         }
         if (m_tvpAcs)
         {
-            Entry<tv::TvpClose>(m_tvpAcs.get())(&m_hTvp);
+            Entry<tv::TvpClose> (*m_tvpAcs)(&m_hTvp);
         }
         m_tvmCtl.reset();
         m_tvpAcs.reset();
         StandinScene::TearDown();
-    }
-
-    template <typename E> static typename E::Fn* Entry(Library* library)
-    {
-        typename E::Fn* fn = tv::GetEntry<E>(library->Get());
-        EXPECT_NE(fn, nullptr) << E::Name;
-        return fn;
     }
 
     // Loads TvpAcs.dll and opens a TVP connection.
@@ -40,16 +33,16 @@ protected:
     {
         m_tvpAcs.reset(new Library(L"TvpAcs.dll"));
         ASSERT_NE(m_tvpAcs->Get(), nullptr);
-        ASSERT_EQ(Entry<tv::TvpOpen>(m_tvpAcs.get())(&m_hTvp, 0), 0u);
+        ASSERT_EQ(Entry<tv::TvpOpen>(*m_tvpAcs)(&m_hTvp, 0), 0u);
     }
     void OpenTvm()
     {
         m_tvmCtl.reset(new Library(L"TvmCtl.dll"));
         ASSERT_NE(m_tvmCtl->Get(), nullptr);
-        ASSERT_EQ(Entry<tv::TvmOpen>(m_tvmCtl.get())(&m_hTvm, nullptr), 0u);
+        ASSERT_EQ(Entry<tv::TvmOpen>(*m_tvmCtl)(&m_hTvm, nullptr), 0u);
     }
-    template <typename E> typename E::Fn* Tvp() { return Entry<E>(m_tvpAcs.get()); }
-    template <typename E> typename E::Fn* Tvm() { return Entry<E>(m_tvmCtl.get()); }
+    template <typename E> typename E::Fn* Tvp() { return Entry<E>(*m_tvpAcs); }
+    template <typename E> typename E::Fn* Tvm() { return Entry<E>(*m_tvmCtl); }
 
     std::vector<tagTVCHANNELINFO> ExternalInputs()
     {
@@ -63,18 +56,7 @@ protected:
         }
         return inputs;
     }
-    std::vector<tagTVMRESERVEINFO> Reservations()
-    {
-        std::vector<tagTVMRESERVEINFO> reservations;
-        DWORD position = 0;
-        tagTVMRESERVEINFO info;
-        for (DWORD result = Tvm<tv::TvmGetFirstReservation>()(m_hTvm, &position, &info); result == 0;
-             result = Tvm<tv::TvmGetNextReservation>()(m_hTvm, &position, &info))
-        {
-            reservations.push_back(info);
-        }
-        return reservations;
-    }
+    std::vector<tagTVMRESERVEINFO> Reservations() { return ListReservations(*m_tvmCtl, m_hTvm); }
 
     std::unique_ptr<Library> m_tvpAcs;
     std::unique_ptr<Library> m_tvmCtl;

@@ -272,12 +272,7 @@ protected:
         ASSERT_NE(m_tvmCtl->Get(), nullptr);
         ASSERT_EQ(Tvm<tv::TvmOpen>()(&m_hTvm, OnNotify), 0u);
     }
-    template <typename E> typename E::Fn* Tvm()
-    {
-        typename E::Fn* fn = tv::GetEntry<E>(m_tvmCtl->Get());
-        EXPECT_NE(fn, nullptr) << E::Name;
-        return fn;
-    }
+    template <typename E> typename E::Fn* Tvm() { return Entry<E>(*m_tvmCtl); }
 
     // A new call: the previous one's notifications are forgotten.
     std::unique_ptr<Call> Start(std::function<DWORD()> call)
@@ -299,18 +294,7 @@ protected:
         return Start([=] { return fn(hTvm, dwReserveID, pRecord); });
     }
 
-    std::vector<tagTVMRESERVEINFO> Reservations()
-    {
-        std::vector<tagTVMRESERVEINFO> reservations;
-        DWORD position = 0;
-        tagTVMRESERVEINFO info;
-        for (DWORD result = Tvm<tv::TvmGetFirstReservation>()(m_hTvm, &position, &info); result == 0;
-             result = Tvm<tv::TvmGetNextReservation>()(m_hTvm, &position, &info))
-        {
-            reservations.push_back(info);
-        }
-        return reservations;
-    }
+    std::vector<tagTVMRESERVEINFO> Reservations() { return ListReservations(*m_tvmCtl, m_hTvm); }
     // The stored reservation with the ID; its dwReserveID is 0 when none is.
     tagTVMRESERVEINFO Stored(DWORD dwReserveID)
     {
