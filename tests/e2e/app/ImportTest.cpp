@@ -521,7 +521,7 @@ TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
     past.start = NowIn(-120);
     ui::Process second;
     Import(second, past, L"past.tvpid");
-    EXPECT_TRUE(second.WaitForExit(5000)) << "the later start waited for the running import";
+    EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start waited for the running import";
     EXPECT_TRUE(::IsWindow(window));
     for (HWND hwnd : ui::FindWindows(kAppTitle))
         EXPECT_FALSE(ui::IsMessageBox(hwnd)) << "the handed-over file was imported inside the running import";
