@@ -159,6 +159,15 @@ bool CommonMessage(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
     }
 }
 
+// The programme's times and texts, shown alike in both windows.
+void ShowProgramme(HWND hDlg, const Reservation& r, int nStart, int nEnd, int nTitle, int nDescription)
+{
+    ::SetDlgItemTextW(hDlg, nStart, FormatTime(r.stStart).c_str());
+    ::SetDlgItemTextW(hDlg, nEnd, FormatTime(r.stEnd).c_str());
+    ::SetDlgItemTextW(hDlg, nTitle, r.strTitle.c_str());
+    ::SetDlgItemTextW(hDlg, nDescription, ToEditText(r.strDescription).c_str());
+}
+
 INT_PTR CALLBACK NewReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (CommonMessage(hDlg, uMsg, wParam, lParam))
@@ -176,10 +185,7 @@ INT_PTR CALLBACK NewReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
         std::wstring inputText =
             input != nullptr ? ChannelText(input->channel) : ChannelText(r.channel) + L" 登録されていない入力";
         ::SetDlgItemTextW(hDlg, IDC_NEW_INPUT, inputText.c_str());
-        ::SetDlgItemTextW(hDlg, IDC_NEW_START, FormatTime(r.stStart).c_str());
-        ::SetDlgItemTextW(hDlg, IDC_NEW_END, FormatTime(r.stEnd).c_str());
-        ::SetDlgItemTextW(hDlg, IDC_NEW_TITLE, r.strTitle.c_str());
-        ::SetDlgItemTextW(hDlg, IDC_NEW_DESCRIPTION, ToEditText(r.strDescription).c_str());
+        ShowProgramme(hDlg, r, IDC_NEW_START, IDC_NEW_END, IDC_NEW_TITLE, IDC_NEW_DESCRIPTION);
         return TRUE;
     }
     case WM_COMMAND:
@@ -281,11 +287,8 @@ INT_PTR CALLBACK ModifyReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
         Window* window = GetWindowData(hDlg);
         const Reservation& r = *window->pReservation;
         ::SetDlgItemTextW(hDlg, IDC_MODIFY_ID, std::to_wstring(r.dwReserveID).c_str());
-        ::SetDlgItemTextW(hDlg, IDC_MODIFY_START, FormatTime(r.stStart).c_str());
-        ::SetDlgItemTextW(hDlg, IDC_MODIFY_END, FormatTime(r.stEnd).c_str());
+        ShowProgramme(hDlg, r, IDC_MODIFY_START, IDC_MODIFY_END, IDC_MODIFY_TITLE, IDC_MODIFY_DESCRIPTION);
         FillInputList(hDlg, *window);
-        ::SetDlgItemTextW(hDlg, IDC_MODIFY_TITLE, r.strTitle.c_str());
-        ::SetDlgItemTextW(hDlg, IDC_MODIFY_DESCRIPTION, ToEditText(r.strDescription).c_str());
         // As the controls give them back, which may differ from what was set.
         window->strShownTitle = ControlText(hDlg, IDC_MODIFY_TITLE);
         window->strShownDescription = ControlText(hDlg, IDC_MODIFY_DESCRIPTION);
