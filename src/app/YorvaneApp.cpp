@@ -2,6 +2,8 @@
 
 #include "app/YorvaneDlg.h"
 
+#include "afx/LibrarySearch.h"
+
 #include <commctrl.h>
 
 #include <cwchar>
@@ -39,10 +41,10 @@ CYorvaneApp::CYorvaneApp() : CWinAppEx(TRUE), m_hMutex(nullptr) {}
 
 BOOL CYorvaneApp::InitInstance()
 {
-    // A browser may start us from its download folder: never load mAgicTV5's
-    // libraries (or anything else) from the current folder. The program's own
-    // folder, the system folders and PATH still serve.
-    ::SetDllDirectoryW(L"");
+    // A browser may start us from its download folder: nothing is loaded from
+    // the current folder. mAgicTV5's libraries are loaded by their full path
+    // (CmAgicTV::Open).
+    afx::RestrictLibrarySearch();
 
     INITCOMMONCONTROLSEX icc = {};
     icc.dwSize = sizeof icc;

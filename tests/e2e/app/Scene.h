@@ -23,6 +23,14 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // Copies the stand-in's two libraries into a folder of the scene ("" for
+    // the scene's own, the folder programs are started in), made when
+    // missing; returns the folder without a trailing backslash.
+    std::wstring CopyStandIn(const std::wstring& folder) const;
+    // Puts the entries before the test's PATH, which the programs it starts
+    // inherit, until the scene ends.
+    void PrependToPath(const std::wstring& entries);
+
     // Writes the stand-in's state file (UTF-8).
     void WriteState(const std::string& utf8) const;
     // Writes a file into the scene's folder and returns its full path.
@@ -50,6 +58,8 @@ public:
 private:
     std::wstring m_folder; // with a trailing backslash
     bool m_dataRedirected = false;
+    bool m_pathChanged = false;
+    std::wstring m_path;
     std::vector<std::wstring> m_stations;
 };
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
+#include <ostream>
 
 namespace
 {
@@ -15,6 +18,36 @@ void ExpectMessageAndAnswer(const wchar_t* text)
     EXPECT_EQ(ui::MessageBoxText(box), text);
     EXPECT_TRUE(ui::HasIcon(box));
     EXPECT_TRUE(ui::PressButton(box, IDOK));
+}
+
+// The folder from which a process loaded a library of that name, without a
+// trailing backslash; empty when it holds none.
+std::wstring LoadedFrom(DWORD processId, const wchar_t* name)
+{
+    HANDLE snap = INVALID_HANDLE_VALUE;
+    // A snapshot taken while the process loads a module may fail: try again.
+    for (int attempt = 0; attempt < 50 && snap == INVALID_HANDLE_VALUE; ++attempt)
+    {
+        snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+        if (snap == INVALID_HANDLE_VALUE)
+            ::Sleep(20);
+    }
+    if (snap == INVALID_HANDLE_VALUE)
+        return L"(no snapshot)";
+    std::wstring folder;
+    MODULEENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Module32FirstW(snap, &entry); more; more = ::Module32NextW(snap, &entry))
+    {
+        if (::CompareStringOrdinal(entry.szModule, -1, name, -1, TRUE) == CSTR_EQUAL)
+        {
+            folder = entry.szExePath;
+            folder.erase(folder.find_last_of(L'\\'));
+            break;
+        }
+    }
+    ::CloseHandle(snap);
+    return folder;
 }
 
 const char kNoUsableInput[] = "area = 13\n"
@@ -119,3 +152,72 @@ TEST(StartupTest, ALaterStartWithNoWindowToTalkToEndsSilently)
     EXPECT_TRUE(ui::FindWindows(kAppTitle).empty());
     ::CloseHandle(mutex);
 }
+
+namespace
+{
+
+// Where mAgicTV5's libraries are, besides the copies planted in the folder the
+// program is started in. They must be loaded from there, or from nowhere.
+struct LibraryCase
+{
+    const char* name;
+    const wchar_t* folder; // a folder of the scene holding the stand-in, or null
+    bool onPath;           // that folder is on PATH, after the start folder
+};
+
+void PrintTo(const LibraryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LibraryLoadTest : public testing::TestWithParam<LibraryCase>
+{
+};
+
+const LibraryCase kLibraryCases[] = {
+    {"OnlyInTheStartFolder", nullptr, false},
+    {"BesideTheProgram", L"app", false},
+    {"InAPathFolder", L"magictv", true},
+};
+
+} // namespace
+
+TEST_P(LibraryLoadTest, NeverFromTheFolderTheProgramIsStartedIn)
+{
+    const LibraryCase& c = GetParam();
+    Scene scene(Scene::StandIn::Absent);
+    // A download folder holding libraries of mAgicTV5's names: working ones,
+    // so that loading them would show.
+    const std::wstring start = scene.CopyStandIn(L"");
+    std::wstring expected;
+    if (c.folder)
+        expected = scene.CopyStandIn(c.folder);
+    if (c.onPath)
+    {
+        // The start folder as it stands and as a relative entry, and an empty
+        // entry, come first.
+        scene.PrependToPath(start + L";.;;" + expected);
+    }
+
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane));
+    HWND window = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs);
+    ASSERT_NE(window, nullptr) << "nothing titled Yorvane showed";
+    for (const wchar_t* library : {L"TvpAcs.dll", L"TvmCtl.dll"})
+        EXPECT_EQ(LoadedFrom(yorvane.Id(), library), expected) << library;
+    if (c.folder)
+    {
+        EXPECT_FALSE(ui::IsMessageBox(window));
+        EXPECT_TRUE(ui::PressButton(window, IDCANCEL));
+    }
+    else
+    {
+        ASSERT_TRUE(ui::IsMessageBox(window));
+        EXPECT_EQ(ui::MessageBoxText(window), L"mAgicTV5がインストールされていません。");
+        EXPECT_TRUE(ui::PressButton(window, IDOK));
+    }
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LibraryLoadTest, testing::ValuesIn(kLibraryCases),
+                         [](const testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
