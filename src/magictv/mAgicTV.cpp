@@ -47,7 +47,8 @@ constexpr int kMaxPasses = 500000;
 } // namespace
 
 CmAgicTV::CmAgicTV()
-    : m_hTvpAcs(nullptr), m_hTvmCtl(nullptr), m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false)
+    : m_hTvpAcs(nullptr), m_hTvmCtl(nullptr), m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false),
+      m_bChangeCancelled(false)
 {
 }
 
