@@ -66,6 +66,14 @@ Scene::~Scene()
     RemoveTree(m_folder);
 }
 
+std::wstring Scene::CopyProgram(const std::wstring& relativePath) const
+{
+    const std::wstring to = m_folder + relativePath;
+    ::CreateDirectoryW(to.substr(0, to.find_last_of(L'\\')).c_str(), nullptr);
+    Copy(ui::ExecutableFolder() + L"Yorvane.exe", to);
+    return to;
+}
+
 std::wstring Scene::CopyStandIn(const std::wstring& folder) const
 {
     std::wstring to = m_folder + folder;
@@ -105,9 +113,9 @@ std::wstring Scene::WriteFile(const std::wstring& name, const std::string& bytes
     return path;
 }
 
-bool Scene::Start(ui::Process& process, const std::wstring& argument) const
+bool Scene::Start(ui::Process& process, const std::wstring& argument, const std::wstring& program) const
 {
-    std::wstring cmd = L"\"" + ProgramPath() + L"\"";
+    std::wstring cmd = L"\"" + (program.empty() ? ProgramPath() : program) + L"\"";
     if (!argument.empty())
         cmd += L" " + argument;
     // Started from the scene's folder, as a browser starts a handler from its

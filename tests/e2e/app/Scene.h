@@ -49,8 +49,13 @@ public:
     std::wstring ProgramPath() const { return m_folder + L"app\\Yorvane.exe"; }
 
     // Starts Yorvane.exe as the file association does: the program's path in
-    // quotes, then the argument (already quoted by the caller where wanted).
-    bool Start(ui::Process& process, const std::wstring& argument = std::wstring()) const;
+    // quotes, then the argument (already quoted by the caller where wanted);
+    // or another copy of the program, by its full path.
+    bool Start(ui::Process& process, const std::wstring& argument = std::wstring(),
+               const std::wstring& program = std::wstring()) const;
+    // Copies Yorvane.exe to a path inside the scene's folder ("copy\yorvane.exe"),
+    // making its folder; returns the full path.
+    std::wstring CopyProgram(const std::wstring& relativePath) const;
     // Starts Yorvane.exe without an argument and waits for its main dialog;
     // null when it did not start or showed no dialog in time.
     HWND StartToMainDialog(ui::Process& process) const;
