@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -114,6 +120,15 @@ std::string DateKey(const SYSTEMTIME& start)
     std::snprintf(text, sizeof text, "%4d/%02d/%02d_%02d:%02d", start.wYear, start.wMonth, start.wDay, start.wHour,
                   start.wMinute);
     return text;
+}
+
+// The same key from a time of the stand-in's state file ("2026-12-15 21:00:00").
+std::string DateKeyOf(std::string stateTime)
+{
+    stateTime.resize(16);
+    std::replace(stateTime.begin(), stateTime.end(), '-', '/');
+    std::replace(stateTime.begin(), stateTime.end(), ' ', '_');
+    return stateTime;
 }
 
 // The key of a weekly one: the weekdays from Sunday, and the start time.
@@ -757,3 +772,82 @@ TEST_P(ImportUpdateRefusedTest, TellsTheUserUnlessTheyCancelled)
 INSTANTIATE_TEST_SUITE_P(Updates, ImportUpdateRefusedTest, testing::ValuesIn(kUpdateRefusedCases),
                          [](const testing::TestParamInfo<UpdateRefusedCase>& info)
                          { return std::string(info.param.name); });
+
+TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
+{
+    // Five here; YORVANE_SIMULTANEOUS_STARTS asks for more in a longer run.
+    int count = 5;
+    if (const char* starts = std::getenv("YORVANE_SIMULTANEOUS_STARTS"))
+        count = std::max(2, std::atoi(starts));
+    scene.WriteState(State("ok"));
+
+    // One station, a programme an hour apart for each start.
+    std::vector<std::wstring> paths;
+    std::set<std::string> titles;
+    for (int i = 0; i < count; ++i)
+    {
+        Programme programme;
+        programme.start = NowIn(120 + 60 * i);
+        programme.title = L"同時起動" + std::to_wstring(i + 1);
+        titles.insert(Utf8(programme.title));
+        paths.push_back(scene.WriteFile(L"start" + std::to_wstring(i) + L".tvpid", Tvpid(programme)));
+    }
+
+    // Watches the windows titled Yorvane while the starts run: main dialogs
+    // (at most one at any time) and message boxes (none is due).
+    std::atomic<bool> done{false};
+    std::atomic<size_t> mostDialogs{0};
+    std::atomic<int> boxes{0};
+    std::thread watcher(
+        [&]
+        {
+            while (!done)
+            {
+                size_t dialogs = 0;
+                for (HWND hwnd : ui::FindWindows(kAppTitle))
+                {
+                    if (ui::IsMessageBox(hwnd))
+                        ++boxes;
+                    else
+                        ++dialogs;
+                }
+                mostDialogs = std::max(mostDialogs.load(), dialogs);
+                ::Sleep(5);
+            }
+        });
+
+    std::vector<std::unique_ptr<ui::Process>> starts;
+    for (const std::wstring& path : paths)
+    {
+        starts.push_back(std::make_unique<ui::Process>());
+        EXPECT_TRUE(scene.Start(*starts.back(), Quoted(path)));
+    }
+    const ULONGLONG deadline = ::GetTickCount64() + kExitTimeoutMs + 3000u * static_cast<unsigned>(count);
+    int ended = 0;
+    for (auto& start : starts)
+    {
+        const ULONGLONG now = ::GetTickCount64();
+        if (start->WaitForExit(now < deadline ? static_cast<DWORD>(deadline - now) : 0))
+            ++ended;
+    }
+    done = true;
+    watcher.join();
+
+    EXPECT_EQ(ended, count) << "starts still running";
+    EXPECT_EQ(mostDialogs.load(), 1u) << "more than one main dialog at a time (or none seen)";
+    EXPECT_EQ(boxes.load(), 0) << "a message was shown";
+
+    const auto reservations = Reservations(scene);
+    std::set<std::string> reserved;
+    for (const Reservation& reservation : reservations)
+    {
+        reserved.insert(reservation.at("title"));
+        const std::string line =
+            ScheduleLine(std::stoi(reservation.at("id")), 0x0101, DateKeyOf(reservation.at("start")));
+        EXPECT_NE(Schedule().find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(reservations.size(), static_cast<size_t>(count));
+    EXPECT_EQ(reserved, titles);
+    const std::string schedule = Schedule();
+    EXPECT_EQ(static_cast<int>(std::count(schedule.begin(), schedule.end(), '\n')), count + 1) << schedule;
+}
