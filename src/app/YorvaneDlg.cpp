@@ -174,9 +174,11 @@ HCURSOR CYorvaneDlg::OnQueryDragIcon()
 void CYorvaneDlg::OnDestroy()
 {
     CDialog::OnDestroy();
-    // Deleting closes the connection.
-    delete m_pmAgicTV;
+    // Deleting closes the connection. The member is cleared first: a hand-off
+    // that arrives while mAgicTV5 closes finds no connection and is not taken.
+    CmAgicTV* pmAgicTV = m_pmAgicTV;
     m_pmAgicTV = nullptr;
+    delete pmAgicTV;
 }
 
 BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
