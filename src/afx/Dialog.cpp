@@ -212,7 +212,10 @@ void CDialog::OnDestroy()
 
 BOOL CDialog::OnCopyData(HWND, COPYDATASTRUCT*)
 {
-    return static_cast<BOOL>(Default());
+    // Not taken. The dialog manager has nothing of its own to do with the
+    // message, so this is no Default(): a handler that calls the base and then
+    // answers TRUE must have its answer reach the sender.
+    return FALSE;
 }
 
 void CDialog::OnHandlerException(UINT, std::exception_ptr) {}

@@ -62,7 +62,9 @@ protected:
     virtual void OnPaint();
     virtual HCURSOR OnQueryDragIcon();
     virtual void OnDestroy();
-    // hWndFrom is the sender's wParam, which need not be a window.
+    // hWndFrom is the sender's wParam, which need not be a window. The result
+    // goes back to the sender: TRUE when the data was taken. The base answers
+    // FALSE.
     virtual BOOL OnCopyData(HWND hWndFrom, COPYDATASTRUCT* pCopyDataStruct);
 
     // A handler let an exception out. It never travels on through the system's

@@ -7,8 +7,9 @@
 namespace
 {
 CWinApp* s_pApp = nullptr;
+} // namespace
 
-CString ModulePath(HMODULE hModule)
+CString afx::ModuleFileName(HMODULE hModule)
 {
     // Paths may exceed MAX_PATH; grow until the whole path fits.
     std::vector<wchar_t> buffer(MAX_PATH);
@@ -22,7 +23,6 @@ CString ModulePath(HMODULE hModule)
         buffer.resize(buffer.size() * 2);
     }
 }
-} // namespace
 
 CWinApp::CWinApp(LPCWSTR lpszAppName)
 {
@@ -104,7 +104,7 @@ int AfxWinMain(HINSTANCE hInstance, LPWSTR lpCmdLine, int nCmdShow)
     app->m_nCmdShow = nCmdShow;
     if (!app->m_pszAppName)
     {
-        app->m_strAppName = afx::AppNameFromModulePath(ModulePath(hInstance));
+        app->m_strAppName = afx::AppNameFromModulePath(afx::ModuleFileName(hInstance));
         app->m_pszAppName = app->m_strAppName;
     }
 

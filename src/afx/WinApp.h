@@ -76,6 +76,9 @@ int AfxWinMain(HINSTANCE hInstance, LPWSTR lpCmdLine, int nCmdShow);
 
 namespace afx
 {
+// The full path of a loaded module (the program's for null); empty when it
+// cannot be read.
+CString ModuleFileName(HMODULE hModule);
 // The application name a module path gives: its file name without the last
 // extension ("C:\\Apps\\Yorvane.exe" gives "Yorvane").
 CString AppNameFromModulePath(LPCWSTR pszPath);

@@ -10,6 +10,15 @@
 
 #include "afx/Exception.h"
 
+namespace
+{
+
+const wchar_t kUnreadable[] = L"iEPGファイルを読み取れません。";
+const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
+const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
+
+} // namespace
+
 void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
 {
     // The file association passes the path in double quotes.
@@ -20,6 +29,13 @@ void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
     try
     {
         const CTvpiFile document(strPath);
+        if (!document.IsRead())
+        {
+            // Missing, unreadable, or no iEPG file of a kind and version we
+            // know: there is no programme to judge.
+            ShowMessage(kUnreadable);
+            return;
+        }
         program.m_strStation = document.GetStation();
         program.m_strTitle = document.GetTitle();
         program.m_strDescription = document.GetDescription();
@@ -29,9 +45,9 @@ void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
     }
     catch (const CFileException&)
     {
-        // A read that failed part-way: the file counts as unreadable, and its
-        // programme, with no times, is over.
-        program = PROGRAMINFO();
+        // A read that failed part-way.
+        ShowMessage(kUnreadable);
+        return;
     }
     catch (const CAtlException&)
     {
@@ -41,37 +57,41 @@ void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
         return;
     }
 
-    PROGRAMINFO match;
-    match = program;
-
-    unsigned int verdict;
     try
     {
-        m_pmAgicTV->GetReserveList();
-        verdict = m_pmAgicTV->FindReserve(&match);
+        ReserveProgramme(&program);
     }
     catch (const CAtlException&)
     {
         // mAgicTV5 handed out a reservation whose date the calendar refuses:
-        // nothing can be decided against that list.
-        verdict = CmAgicTV::kReserveNotOpen;
+        // in the list, when a new reservation is read back, or when an update
+        // looks its reservation up. Nothing can be decided or changed against
+        // it.
+        ShowMessage(kCannotReserve);
     }
+}
 
-    switch (verdict)
+void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
+{
+    PROGRAMINFO match;
+    match = *pProgram;
+
+    m_pmAgicTV->GetReserveList();
+    switch (m_pmAgicTV->FindReserve(&match))
     {
     case CmAgicTV::kReserveOver:
         ShowMessage(L"予約内時間が過ぎています。");
         break;
     case CmAgicTV::kReserveFree:
-        if (m_pmAgicTV->SetReserveDlg(&program))
-            RememberStationInput(program);
+        if (m_pmAgicTV->SetReserveDlg(pProgram))
+            RememberStationInput(*pProgram);
         break;
     case CmAgicTV::kReservedOnce:
     case CmAgicTV::kReservedWeekly:
-        UpdateTvpiReserve(&program, &match);
+        UpdateTvpiReserve(pProgram, &match);
         break;
     default:
-        ShowMessage(L"予約重複等でmAgicTV5に予約できません。");
+        ShowMessage(kCannotReserve);
         break;
     }
 }
@@ -97,14 +117,22 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
     pCurrent->m_strTitle = pNew->m_strTitle;
     pCurrent->m_strDescription = pNew->m_strDescription;
 
+    // Both ways change the reservation as it was found, which carries its
+    // repeat word and kind; the file's programme knows neither.
     if (!dlg.m_bOpenModifyDlg)
     {
-        m_pmAgicTV->UpdateResere(pNew);
+        if (!m_pmAgicTV->UpdateResere(pCurrent))
+            ShowMessage(kNotChanged);
         return;
     }
     if (m_pmAgicTV->UpdateReserveDlg(pCurrent))
     {
         CTollam tollam;
         tollam.SetExternalPreset(pCurrent->m_strStation, pCurrent->m_dwChannel);
+    }
+    else if (!m_pmAgicTV->ChangeCancelled())
+    {
+        // The user's own cancel in mAgicTV5's window needs no word.
+        ShowMessage(kNotChanged);
     }
 }

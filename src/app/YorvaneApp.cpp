@@ -2,10 +2,11 @@
 
 #include "app/YorvaneDlg.h"
 
+#include "afx/LibrarySearch.h"
+
 #include <commctrl.h>
 
 #include <cwchar>
-#include <utility>
 #include <vector>
 
 const wchar_t kYorvaneMutexName[] = L"iEPG to mAgicTV5 External - Brenncok";
@@ -15,22 +16,38 @@ CYorvaneApp theApp;
 namespace
 {
 
+// How long a later start keeps offering its file while a copy runs that has
+// no window to take it (it is starting, or ending), and how long it waits
+// between two tries.
+constexpr ULONGLONG kHandOffBoundMs = 10000;
+constexpr DWORD kHandOffRetryMs = 50;
+
+struct TitledWindows
+{
+    LPCWSTR pszTitle;
+    int cchTitle;
+    std::vector<HWND> found;
+};
+
 BOOL CALLBACK CollectTitled(HWND hWnd, LPARAM lParam)
 {
-    auto* pContext = reinterpret_cast<std::pair<LPCWSTR, std::vector<HWND>>*>(lParam);
-    wchar_t szTitle[64] = {};
-    ::GetWindowTextW(hWnd, szTitle, 64);
-    if (std::wcscmp(szTitle, pContext->first) == 0)
-        pContext->second.push_back(hWnd);
+    auto* pContext = reinterpret_cast<TitledWindows*>(lParam);
+    // One character more than the title: a longer one does not match.
+    std::vector<wchar_t> text(static_cast<size_t>(pContext->cchTitle) + 2);
+    const int cch = ::GetWindowTextW(hWnd, text.data(), static_cast<int>(text.size()));
+    if (::CompareStringOrdinal(text.data(), cch, pContext->pszTitle, pContext->cchTitle, TRUE) == CSTR_EQUAL)
+        pContext->found.push_back(hWnd);
     return TRUE;
 }
 
-// The top-level windows whose title is exactly lpszTitle, topmost first.
-std::vector<HWND> FindWindowsTitled(LPCWSTR lpszTitle)
+// The top-level windows titled so, topmost first. Titles compare as
+// FindWindowW compares them, without regard to case: a copy of the program
+// saved as yorvane.exe still finds the running dialog.
+std::vector<HWND> FindWindowsTitled(LPCWSTR pszTitle)
 {
-    std::pair<LPCWSTR, std::vector<HWND>> context(lpszTitle, {});
+    TitledWindows context{pszTitle, static_cast<int>(std::wcslen(pszTitle)), {}};
     ::EnumWindows(CollectTitled, reinterpret_cast<LPARAM>(&context));
-    return context.second;
+    return context.found;
 }
 
 } // namespace
@@ -39,10 +56,10 @@ CYorvaneApp::CYorvaneApp() : CWinAppEx(TRUE), m_hMutex(nullptr) {}
 
 BOOL CYorvaneApp::InitInstance()
 {
-    // A browser may start us from its download folder: never load mAgicTV5's
-    // libraries (or anything else) from the current folder. The program's own
-    // folder, the system folders and PATH still serve.
-    ::SetDllDirectoryW(L"");
+    // A browser may start us from its download folder: nothing is loaded from
+    // the current folder. mAgicTV5's libraries are loaded by their full path
+    // (CmAgicTV::Open).
+    afx::RestrictLibrarySearch();
 
     INITCOMMONCONTROLSEX icc = {};
     icc.dwSize = sizeof icc;
@@ -55,17 +72,40 @@ BOOL CYorvaneApp::InitInstance()
 
     const CString strCmdLine(m_lpCmdLine);
 
-    HANDLE hRunning = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kYorvaneMutexName);
-    if (hRunning)
+    // The mutex marks the running copy. Creating it both asks and answers
+    // whether one runs, so two starts at once cannot both be the first. A
+    // later start holds no handle while it waits: when the running copy
+    // ends, its mutex goes, and the next try makes this start the first.
+    const ULONGLONG tStart = ::GetTickCount64();
+    for (;;)
     {
-        ::CloseHandle(hRunning);
-        HandOff(strCmdLine);
-        return FALSE;
+        HANDLE hMutex = ::CreateMutexW(nullptr, FALSE, kYorvaneMutexName);
+        const DWORD dwError = ::GetLastError();
+        if (hMutex && dwError != ERROR_ALREADY_EXISTS)
+        {
+            // Never owned and never waited on; its name lasts until this
+            // process ends.
+            m_hMutex = hMutex;
+            break;
+        }
+        if (hMutex)
+            ::CloseHandle(hMutex);
+        else if (dwError != ERROR_ACCESS_DENIED)
+            break; // no mark can be made: run unmarked
+        // Another copy runs (access is denied when it runs with rights this
+        // one lacks).
+        if (HandOff(strCmdLine))
+            return FALSE;
+        if (::GetTickCount64() - tStart >= kHandOffBoundMs)
+        {
+            // A copy still runs and has no window to take the file. Without a
+            // file nothing is lost.
+            if (!strCmdLine.IsEmpty())
+                ::MessageBoxW(nullptr, L"Yorvaneにファイルを渡せませんでした。", L"Yorvane", MB_ICONINFORMATION);
+            return FALSE;
+        }
+        ::Sleep(kHandOffRetryMs);
     }
-
-    // Never owned and never waited on: the mutex only marks that a copy runs,
-    // and its name lasts until this process ends.
-    m_hMutex = ::CreateMutexW(nullptr, FALSE, kYorvaneMutexName);
 
     CYorvaneDlg dlg;
     m_pMainWnd = &dlg;
@@ -75,7 +115,7 @@ BOOL CYorvaneApp::InitInstance()
     return FALSE;
 }
 
-void CYorvaneApp::HandOff(const CString& strCmdLine)
+bool CYorvaneApp::HandOff(const CString& strCmdLine)
 {
     // An empty command line is sent too (cbData 2); the running copy ignores it.
     COPYDATASTRUCT cds = {};
@@ -83,16 +123,15 @@ void CYorvaneApp::HandOff(const CString& strCmdLine)
     cds.cbData = static_cast<DWORD>((strCmdLine.GetLength() + 1) * sizeof(wchar_t));
     cds.lpData = const_cast<wchar_t*>(strCmdLine.GetString());
 
-    // The running copy's dialog carries the application name as its title, and
-    // so do its message boxes, which ignore the message: offer it to each such
-    // window until one takes it, so that a file is not lost to a message box
-    // that happens to be on top. Without any such window (the running copy has
-    // none yet, or no longer) the file is dropped.
+    // The running copy's dialog carries the application name as its title,
+    // and so do its message boxes, which do not take the message: offer it
+    // to each such window until one takes it.
     for (HWND hWnd : FindWindowsTitled(m_pszAppName))
     {
         if (::SendMessageW(hWnd, WM_COPYDATA, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&cds)))
-            break;
+            return true;
     }
+    return false;
 }
 
 int CYorvaneApp::ExitInstance()

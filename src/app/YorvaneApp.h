@@ -1,6 +1,7 @@
 // CYorvaneApp: the program's entry. The first copy marks itself with a named
 // mutex and runs the main dialog; a later copy hands its command line to the
-// running copy's window and ends.
+// running copy's dialog and ends, or runs as the first copy once the running
+// one has ended.
 #pragma once
 
 #include "afx/WinApp.h"
@@ -17,8 +18,9 @@ public:
     HANDLE m_hMutex;
 
 private:
-    // Sends the command line to the running copy's main window, if it has one.
-    void HandOff(const CString& strCmdLine);
+    // Offers the command line to the running copy's main dialog; true when a
+    // window took it.
+    bool HandOff(const CString& strCmdLine);
 };
 
 extern CYorvaneApp theApp;

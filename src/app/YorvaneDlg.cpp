@@ -8,10 +8,31 @@
 #include "afx/PaintDC.h"
 #include "afx/WinApp.h"
 
+#include <exception>
+#include <utility>
+
 namespace
 {
 
 const wchar_t kCaption[] = L"Yorvane";
+
+// Runs a call when its scope is left, whichever way.
+template <typename F> class ScopeExit
+{
+public:
+    explicit ScopeExit(F f) : m_f(std::move(f)) {}
+    ~ScopeExit() { m_f(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    F m_f;
+};
+
+template <typename F> ScopeExit<F> OnScopeExit(F f)
+{
+    return ScopeExit<F>(std::move(f));
+}
 
 } // namespace
 
@@ -68,23 +89,39 @@ BOOL CYorvaneDlg::OnInitDialog()
         return TRUE;
 
     // Started with a file: the dialog is never offered; it closes once the
-    // file (and any handed over meanwhile) has been dealt with.
+    // file (and any handed over meanwhile) has been dealt with, however that
+    // went.
+    const auto end = OnScopeExit([this] { EndDialog(IDCANCEL); });
     ImportFiles(m_strFilePath);
-    EndDialog(IDCANCEL);
     return TRUE;
 }
 
 void CYorvaneDlg::ImportFiles(const CString& strFirst)
 {
+    // However an import ends, the files handed over meanwhile are imported
+    // and later hand-offs are taken again.
     m_bImporting = true;
+    const auto done = OnScopeExit([this] { m_bImporting = false; });
     m_pendingFiles.push_back(strFirst);
+    std::exception_ptr error;
     while (!m_pendingFiles.empty())
     {
         const CString strPath = m_pendingFiles.front();
         m_pendingFiles.pop_front();
-        ImportTvpiFile(strPath);
+        try
+        {
+            ImportTvpiFile(strPath);
+        }
+        catch (...)
+        {
+            // The import tells the user about what it expects; anything else
+            // goes on to the framework once the queue is empty.
+            if (!error)
+                error = std::current_exception();
+        }
     }
-    m_bImporting = false;
+    if (error)
+        std::rethrow_exception(error);
 }
 
 BOOL CYorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -137,13 +174,21 @@ HCURSOR CYorvaneDlg::OnQueryDragIcon()
 void CYorvaneDlg::OnDestroy()
 {
     CDialog::OnDestroy();
-    // Deleting closes the connection.
-    delete m_pmAgicTV;
+    // Deleting closes the connection. The member is cleared first: a hand-off
+    // that arrives while mAgicTV5 closes finds no connection and is not taken.
+    CmAgicTV* pmAgicTV = m_pmAgicTV;
     m_pmAgicTV = nullptr;
+    delete pmAgicTV;
 }
 
-BOOL CYorvaneDlg::OnCopyData(HWND hWndFrom, COPYDATASTRUCT* pCopyDataStruct)
+BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
 {
+    // Past OnDestroy there is no connection to import with: not taken, so
+    // the later start goes on trying and runs as the first copy once this
+    // one has ended.
+    if (!m_pmAgicTV)
+        return FALSE;
+
     // The text comes from another process: read no further than the bytes it
     // sent, and stop at its terminator.
     CString strPath;
@@ -164,8 +209,7 @@ BOOL CYorvaneDlg::OnCopyData(HWND hWndFrom, COPYDATASTRUCT* pCopyDataStruct)
         else
             ImportFiles(strPath);
     }
-    // The file is taken: the sender stops looking for another window.
-    CDialog::OnCopyData(hWndFrom, pCopyDataStruct);
+    // Taken (or nothing to take): the sender stops looking for another window.
     return TRUE;
 }
 

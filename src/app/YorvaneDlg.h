@@ -38,8 +38,12 @@ protected:
     // updates or refuses its reservation, telling the user why when nothing
     // is done.
     void ImportTvpiFile(LPCWSTR lpszPath);
+    // The import's part with mAgicTV5: classes the programme against its
+    // reservations and makes or updates the reservation. Raises
+    // CAtlException when mAgicTV5 hands out a date the calendar refuses.
+    void ReserveProgramme(PROGRAMINFO* pProgram);
     // Runs the update dialog for a programme reserved already, and the update
-    // the user chose.
+    // the user chose; tells the user when mAgicTV5 did not take the change.
     void UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent);
     // Records in mAgicTV5's preset table which input serves the station.
     void RememberStationInput(const PROGRAMINFO& program);

@@ -76,7 +76,8 @@ template <size_t N> const Key* FindKey(const Key (&keys)[N], const CString& strL
 }
 
 // A clock value "hh:mm": the hour is read from the whole value, the minutes
-// from its fourth character on, so a one-digit hour misplaces the minutes.
+// from its fourth character on; guide pages also write an early hour with one
+// digit ("9:30"), whose minutes begin one character earlier.
 struct Clock
 {
     int nHour = 0;
@@ -85,11 +86,22 @@ struct Clock
 
     void Read(const CString& strValue)
     {
+        const bool bOneDigitHour =
+            strValue.GetLength() >= 2 && strValue[0] >= L'0' && strValue[0] <= L'9' && strValue[1] == L':';
         nHour = moji::ReadDecimal(strValue);
-        nMinute = moji::ReadDecimal(strValue.Mid(3));
+        nMinute = moji::ReadDecimal(strValue.Mid(bOneDigitHour ? 2 : 3));
         bSeen = true;
     }
 };
+
+// Whether a first line names the content type: MIME compares types and
+// charset names without regard to the case of ASCII letters, and a line may
+// carry blanks or tabs after it.
+bool NamesType(CString strFirst, const wchar_t* pszType)
+{
+    strFirst.TrimRight(L" \t");
+    return strFirst.CompareNoCase(pszType) == 0;
+}
 
 struct Number
 {
@@ -179,9 +191,9 @@ void CTvpiFile::LoadText(const char* pszText)
     if (iLf < 0)
         return;
     const CString strFirst = strText.Left(iLf);
-    if (strFirst == s_szAnalogType)
+    if (NamesType(strFirst, s_szAnalogType))
         ParseTvpi(strText.Mid(iLf + 1));
-    else if (strFirst == s_szDigitalType)
+    else if (NamesType(strFirst, s_szDigitalType))
         ParseTvpid(strText.Mid(iLf + 1));
 }
 
@@ -201,6 +213,7 @@ void CTvpiFile::Parse(CString strRest, bool bDigital)
     Clock start, end;
     const int nVersion = bDigital ? 2 : 1;
 
+    m_bRead = true;
     int iPos = 0;
     const int cchRest = strRest.GetLength();
     for (;;)
@@ -219,9 +232,12 @@ void CTvpiFile::Parse(CString strRest, bool bDigital)
             {
             case Field::Version:
                 // Another version of the format: stop reading, keep what was
-                // stored, build no times.
+                // stored, build no times. The document does not count as read.
                 if (moji::ReadDecimal(strValue) != nVersion)
+                {
+                    m_bRead = false;
                     return;
+                }
                 break;
             case Field::Station:
                 m_strStation = strValue;

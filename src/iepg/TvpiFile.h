@@ -17,7 +17,10 @@ public:
     static constexpr unsigned kMaxChars = 4500;
 
     // Reads the file at once. A file that cannot be opened, or whose first line
-    // names neither kind, leaves the document empty. Raises CAtlException when
+    // names neither kind, leaves the document empty (IsRead() false). The
+    // first line names a kind when it is the kind's content type but for the
+    // case of ASCII letters and trailing blanks or tabs, as MIME allows.
+    // Raises CAtlException when
     // the header's date and time cannot be read (a field out of range or
     // missing), and CFileException when reading fails part-way.
     explicit CTvpiFile(const wchar_t* pszFileName);
@@ -26,6 +29,11 @@ public:
     // them (LF line ends, nothing after a Ctrl-Z); only the first kMaxBytes
     // count. Raises as the constructor does.
     static CTvpiFile FromText(const void* pText, size_t cbText);
+
+    // True when the file was read as an iEPG document of either kind with its
+    // kind's version (or none); false for an empty document, a file that
+    // cannot be opened, or one whose first line or version is another.
+    bool IsRead() const { return m_bRead; }
 
     CString GetStation() const { return m_strStation; }
     CString GetTitle() const { return m_strTitle; }
@@ -43,6 +51,8 @@ public:
     int m_nGenre = 0;
 
 private:
+    bool m_bRead = false;
+
     CTvpiFile() = default;
 
     void Load(const wchar_t* pszFileName);

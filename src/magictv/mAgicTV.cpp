@@ -2,6 +2,8 @@
 
 #include "magictv/EntryPoints.h"
 
+#include "afx/LibrarySearch.h"
+
 #include <atomic>
 #include <type_traits>
 
@@ -45,7 +47,8 @@ constexpr int kMaxPasses = 500000;
 } // namespace
 
 CmAgicTV::CmAgicTV()
-    : m_hTvpAcs(nullptr), m_hTvmCtl(nullptr), m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false)
+    : m_hTvpAcs(nullptr), m_hTvmCtl(nullptr), m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false),
+      m_bChangeCancelled(false)
 {
 }
 
@@ -60,12 +63,14 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
     s_hNotifyWnd.store(hWnd);
     s_uNotifyMsg.store(uMsg);
 
-    m_hTvpAcs = ::LoadLibraryW(L"TvpAcs.dll");
+    // Beside the program or in mAgicTV5's folder on PATH; never from the
+    // folder a browser started us in.
+    m_hTvpAcs = afx::LoadLibraryFromProgramOrPath(L"TvpAcs.dll");
     if (m_hTvpAcs == nullptr)
     {
         return false;
     }
-    m_hTvmCtl = ::LoadLibraryW(L"TvmCtl.dll");
+    m_hTvmCtl = afx::LoadLibraryFromProgramOrPath(L"TvmCtl.dll");
     if (m_hTvmCtl == nullptr)
     {
         ::FreeLibrary(m_hTvpAcs);

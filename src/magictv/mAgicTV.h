@@ -79,10 +79,16 @@ public:
     // mAgicTV5 stored it (ID, input, times).
     bool SetReserveDlg(PROGRAMINFO* pProgram);
     // Changes the matching reservation to the programme without asking.
+    // False, and nothing sent, when no reservation of mAgicTV5 matches.
     bool UpdateResere(PROGRAMINFO* pProgram);
     // Changes it through mAgicTV5's change dialog; on success the programme
-    // holds the reservation as the user left it.
+    // holds the reservation as the user left it. False, and nothing sent,
+    // when no reservation matches.
     bool UpdateReserveDlg(PROGRAMINFO* pProgram);
+    // True when the last UpdateResere or UpdateReserveDlg failed because the
+    // user did not confirm mAgicTV5's change dialog, rather than because the
+    // change could not be made.
+    bool ChangeCancelled() const { return m_bChangeCancelled; }
     // Stops a reservation that has started; deletes a weekly one, or one that
     // has not started.
     bool DeleteReserve(PROGRAMINFO* pProgram);
@@ -139,8 +145,8 @@ private:
     // A fresh working record carrying the programme.
     void _MakeWorkingRecord(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
     // The working record of an update: the reservation that matches the
-    // programme, with the programme's fields over it.
-    void _PrepareUpdate(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
+    // programme, with the programme's fields over it. False when none does.
+    bool _PrepareUpdate(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
     // Writes the entry when mAgicTV5 answered 0.
     bool _RecordAccepted(DWORD dwResult, RESERVEINFO* pInfo);
     // The worker thread of SetReserve.
@@ -152,4 +158,5 @@ private:
     DWORD m_hTvm;
     CObList* m_pReserveList;
     bool m_bOpen;
+    bool m_bChangeCancelled;
 };

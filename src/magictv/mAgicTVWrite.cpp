@@ -70,27 +70,29 @@ bool CmAgicTV::SetReserveDlg(PROGRAMINFO* pProgram)
     return true;
 }
 
-void CmAgicTV::_PrepareUpdate(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
+bool CmAgicTV::_PrepareUpdate(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
 {
+    m_bChangeCancelled = false;
     _MakeWorkingRecord(pReserve, pProgram);
     // The reservation as mAgicTV5 holds it (its ID, mode and option among
-    // it; ID 0 when none matches), then the programme's own fields over it.
-    _FindReservation(pReserve);
+    // it), then the programme's own fields over it. Without one there is
+    // nothing to change: a change is never sent under ID 0.
+    if (!_FindReservation(pReserve))
+        return false;
     _SetReserveInfo(pReserve, pProgram);
+    return true;
 }
 
 bool CmAgicTV::UpdateResere(PROGRAMINFO* pProgram)
 {
     RESERVEINFO reserve;
-    _PrepareUpdate(&reserve, pProgram);
-    return _UpdateContinueReservation(&reserve);
+    return _PrepareUpdate(&reserve, pProgram) && _UpdateContinueReservation(&reserve);
 }
 
 bool CmAgicTV::UpdateReserveDlg(PROGRAMINFO* pProgram)
 {
     RESERVEINFO reserve;
-    _PrepareUpdate(&reserve, pProgram);
-    if (!_UpdateContinueReservationDlg(&reserve))
+    if (!_PrepareUpdate(&reserve, pProgram) || !_UpdateContinueReservationDlg(&reserve))
         return false;
     // The reservation as the user left it in mAgicTV5's dialog.
     _SetProgramInfo(pProgram, &reserve);
@@ -133,8 +135,14 @@ bool CmAgicTV::_UpdateContinueReservationDlg(RESERVEINFO* pReserve)
     if (!m_bOpen)
         return false;
     auto pfn = tv::GetEntry<tv::TvmOpenModifyReservationDialog>(m_hTvmCtl);
+    if (!pfn)
+        return false;
     tagTVMRESERVEINFO* pInfo = &pReserve->m_tvmReserve;
-    return pfn && _RecordAccepted(pfn(m_hTvm, pInfo->dwReserveID, pInfo), pReserve);
+    const DWORD dwResult = pfn(m_hTvm, pInfo->dwReserveID, pInfo);
+    // mAgicTV5 documents one meaning of a non-zero answer from its change
+    // dialog: the user did not confirm it.
+    m_bChangeCancelled = dwResult != 0;
+    return _RecordAccepted(dwResult, pReserve);
 }
 
 bool CmAgicTV::_UpdateRecoding(RESERVEINFO* pReserve)

@@ -6,11 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -21,6 +27,8 @@ const wchar_t kNewReservationTitle[] = L"新規予約";
 const wchar_t kModifyTitle[] = L"予約変更";
 const wchar_t kUpdateTitle[] = L"更新予約情報";
 const wchar_t kOver[] = L"予約内時間が過ぎています。";
+const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
+const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
 
 // The stand-in's controls (standin/DialogIds.h) and the update dialog's.
 constexpr int kNewTitle = 1005;
@@ -105,12 +113,40 @@ std::string StateTime(const SYSTEMTIME& t)
     return text;
 }
 
-// ExSchedule.dat's line of a one-off reservation.
-std::string ScheduleLine(int id, DWORD channel, const SYSTEMTIME& start)
+// ExSchedule.dat's date key of a one-off reservation.
+std::string DateKey(const SYSTEMTIME& start)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%4d/%02d/%02d_%02d:%02d", start.wYear, start.wMonth, start.wDay, start.wHour,
+                  start.wMinute);
+    return text;
+}
+
+// The same key from a time of the stand-in's state file ("2026-12-15 21:00:00").
+std::string DateKeyOf(std::string stateTime)
+{
+    stateTime.resize(16);
+    std::replace(stateTime.begin(), stateTime.end(), '-', '/');
+    std::replace(stateTime.begin(), stateTime.end(), ' ', '_');
+    return stateTime;
+}
+
+// The key of a weekly one: the weekdays from Sunday, and the start time.
+std::string WeeklyKey(unsigned weekdays, const SYSTEMTIME& start)
+{
+    std::string key = "WEK";
+    for (int day = 0; day < 7; ++day)
+        key += (weekdays >> day & 1) ? '1' : '0';
+    char time[16];
+    std::snprintf(time, sizeof time, "_%02d:%02d", start.wHour, start.wMinute);
+    return key + time;
+}
+
+// ExSchedule.dat's line of a reservation: kind plus ID, input, key, station.
+std::string ScheduleLine(int kindAndId, DWORD channel, const std::string& key)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%04d,%04d,%4d/%02d/%02d_%02d:%02d,\"", id, static_cast<int>(channel), start.wYear,
-                  start.wMonth, start.wDay, start.wHour, start.wMinute);
+    std::snprintf(text, sizeof text, "%04d,%04d,%s,\"", kindAndId, static_cast<int>(channel), key.c_str());
     return text + Utf8(kStation) + "\"\r\n";
 }
 
@@ -251,6 +287,48 @@ protected:
         return dialog;
     }
 
+    // Reservation 7 of the programme, stored in mAgicTV5 on input 0x0101
+    // with its line in ExSchedule.dat: weekly on the start's weekday for a
+    // year when weekdays is not 0, of the family's kind 20000 when highKind.
+    // The preset table sends the station to that input. Returns the line.
+    std::string Store(const Programme& p, const char* switches, unsigned weekdays, bool highKind)
+    {
+        const SYSTEMTIME until = LocalIn(p.start, 365 * 24 * 60);
+        char repeat[64] = "";
+        if (weekdays)
+        {
+            std::snprintf(repeat, sizeof repeat, "weekdays = 0x%02X\nuntil = %04d-%02d-%02d\n", weekdays, until.wYear,
+                          until.wMonth, until.wDay);
+        }
+        scene.WriteState(State(switches, "[reservation]\nid = 7\nchannel-no = 1\nchannel = 0x0101\n"
+                                         "channel-name = \"外部入力1\"\nstart = " +
+                                             StateTime(p.start) + "\nend = " + StateTime(LocalIn(p.start, p.minutes)) +
+                                             "\nmode = 2\ntitle = \"" + Utf8(p.title) + "\"\ndescription = \"" +
+                                             Utf8(p.description) + "\"\n" + repeat));
+        const std::string line =
+            ScheduleLine(highKind ? 20007 : 7, 0x0101, weekdays ? WeeklyKey(weekdays, p.start) : DateKey(p.start));
+        scene.WriteFile(L"data\\ExSchedule.dat", "\xEF\xBB\xBF"
+                                                 "ExSchedule File(2.0.0) charset=UTF-8\r\n" +
+                                                     line);
+        EXPECT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x01\x01\0\0", 4),
+                  ERROR_SUCCESS);
+        return line;
+    }
+
+    // The weekday bit of the programme's start.
+    static unsigned WeekdayOf(const Programme& p) { return 1u << LocalIn(p.start, 0).wDayOfWeek; }
+
+    // Answers the program's message box, which must say `text`.
+    static void ExpectMessage(const wchar_t* text)
+    {
+        HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+        ASSERT_NE(box, nullptr) << "no message box titled Yorvane";
+        EXPECT_EQ(ui::MessageBoxText(box), text);
+        EXPECT_TRUE(ui::HasIcon(box));
+        EXPECT_TRUE(ui::PressButton(box, IDOK));
+        EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
+    }
+
     static Programme FirstProgramme()
     {
         Programme p;
@@ -266,9 +344,12 @@ protected:
 // Cases that end in a message of the program and store nothing.
 enum class Content
 {
-    Programme, // the programme below
-    Empty,     // an empty file
-    Missing,   // a path where there is no file
+    Programme,    // the programme below
+    Empty,        // an empty file
+    Missing,      // a path where there is no file
+    NotIepg,      // a text file of another kind
+    NoLineEnd,    // the content type alone, without a line end
+    WrongVersion, // the programme below, as a version 1 digital file
 };
 
 struct RefusedCase
@@ -291,12 +372,17 @@ class ImportRefusedTest : public ImportTest, public testing::WithParamInterface<
 {
 };
 
+const wchar_t kUnreadable[] = L"iEPGファイルを読み取れません。";
+
 const RefusedCase kRefusedCases[] = {
     {"PastProgramme", Content::Programme, -120, 0, false, kOver},
-    {"EmptyFile", Content::Empty, 0, 0, false, kOver},
-    {"MissingFile", Content::Missing, 0, 0, false, kOver},
+    {"EmptyFile", Content::Empty, 120, 0, false, kUnreadable},
+    {"MissingFile", Content::Missing, 120, 0, false, kUnreadable},
+    {"NotIepg", Content::NotIepg, 120, 0, false, kUnreadable},
+    {"NoLineEnd", Content::NoLineEnd, 120, 0, false, kUnreadable},
+    {"WrongVersion", Content::WrongVersion, 120, 0, false, kUnreadable},
     {"MonthThirteen", Content::Programme, 120, 13, false, L"iEPGファイルの番組日時を読み取れません。"},
-    {"Collision", Content::Programme, 120, 0, true, L"予約重複等でmAgicTV5に予約できません。"},
+    {"Collision", Content::Programme, 120, 0, true, kCannotReserve},
 };
 
 } // namespace
@@ -323,11 +409,27 @@ TEST_P(ImportRefusedTest, TellsWhyAndStoresNothing)
     scene.WriteState(State("ok", other));
     const size_t before = Reservations(scene).size();
 
+    std::string bytes = Tvpid(programme);
+    switch (c.content)
+    {
+    case Content::Empty:
+        bytes.clear();
+        break;
+    case Content::NotIepg:
+        bytes = Sjis(L"番組表のページです。\r\n") + bytes;
+        break;
+    case Content::NoLineEnd:
+        bytes = bytes.substr(0, bytes.find("\r\n"));
+        break;
+    case Content::WrongVersion:
+        bytes.replace(bytes.find("version: 2"), 10, "version: 1");
+        break;
+    default:
+        break;
+    }
     ui::Process yorvane;
     const std::wstring path =
-        c.content == Content::Missing
-            ? scene.Folder() + L"nowhere.tvpid"
-            : scene.WriteFile(L"programme.tvpid", c.content == Content::Empty ? std::string() : Tvpid(programme));
+        c.content == Content::Missing ? scene.Folder() + L"nowhere.tvpid" : scene.WriteFile(L"programme.tvpid", bytes);
     ASSERT_TRUE(scene.Start(yorvane, Quoted(path)));
     HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
     ASSERT_NE(box, nullptr) << "no message box titled Yorvane";
@@ -371,7 +473,8 @@ TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
     EXPECT_EQ(reservations[0].at("channel"), "0x0101");
     EXPECT_EQ(reservations[0].at("start"), StateTime(programme.start) + ":00");
     const std::string id = reservations[0].at("id");
-    EXPECT_NE(Schedule().find(ScheduleLine(std::stoi(id), 0x0101, programme.start)), std::string::npos) << Schedule();
+    EXPECT_NE(Schedule().find(ScheduleLine(std::stoi(id), 0x0101, DateKey(programme.start))), std::string::npos)
+        << Schedule();
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
     const ULONGLONG written = PresetTableWritten();
     EXPECT_NE(written, untouched) << "the table's write time does not show the entry's write";
@@ -537,4 +640,214 @@ TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
     ASSERT_EQ(reservations.size(), 1u);
     EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
+}
+
+TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
+{
+    for (const bool weekly : {true, false})
+    {
+        SCOPED_TRACE(weekly ? "weekly" : "one-off of kind 20000");
+        const Programme first = FirstProgramme();
+        const unsigned weekdays = weekly ? WeekdayOf(first) : 0;
+        const std::string line = Store(first, "user", weekdays, !weekly);
+        const std::string until = weekly ? Reservations(scene).at(0).at("until") : std::string();
+
+        ui::Process yorvane;
+        HWND dialog = OpenUpdateDialog(yorvane, first);
+        ASSERT_NE(dialog, nullptr) << "no update dialog";
+        EXPECT_TRUE(ui::PressButton(dialog, IDOK));
+        ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown after OK";
+
+        const auto reservations = Reservations(scene);
+        ASSERT_EQ(reservations.size(), 1u);
+        EXPECT_EQ(reservations[0].at("title"), Utf8(L"新しい番組名"));
+        EXPECT_EQ(reservations[0].at("description"), Utf8(L"新しい説明です。"));
+        EXPECT_EQ(std::stoul(reservations[0].at("weekdays"), nullptr, 16), weekdays);
+        if (weekly)
+        {
+            EXPECT_EQ(reservations[0].at("until"), until);
+        }
+        // The line keeps its kind and key.
+        EXPECT_NE(Schedule().find(line), std::string::npos) << Schedule();
+    }
+}
+
+TEST_F(ImportTest, AnImpossibleDateFromMagicTvIsToldAndAQueuedFileIsStillImported)
+{
+    const Programme first = FirstProgramme();
+    Store(first, "user", WeekdayOf(first), false);
+
+    ui::Process yorvane;
+    HWND dialog = OpenUpdateDialog(yorvane, first);
+    ASSERT_NE(dialog, nullptr) << "no update dialog";
+
+    // A file handed over meanwhile waits for the running import.
+    Programme past;
+    past.start = NowIn(-120);
+    ui::Process second;
+    Import(second, past, L"past.tvpid");
+    EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start was not taken";
+
+    // mAgicTV5 now holds a last date the calendar refuses (month 13): the
+    // update's lookup of the reservation cannot date it.
+    const std::string state = scene.ReadFile(L"standin\\state.txt");
+    const size_t until = state.find("until = ");
+    ASSERT_NE(until, std::string::npos);
+    scene.WriteState(std::string(state).replace(until + 13, 2, "13"));
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "the user was not told";
+    EXPECT_EQ(ui::MessageBoxText(box), kCannotReserve);
+    // The queued file is imported against a sound list again.
+    scene.WriteState(state);
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
+    ExpectMessage(kOver);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "started with a file, the program did not close";
+}
+
+namespace
+{
+
+// An update that mAgicTV5 does not carry out, and whether the user is told.
+struct UpdateRefusedCase
+{
+    const char* name;
+    const char* switches; // the stand-in's switches
+    bool gone;            // the reservation is deleted while the update dialog is up
+    int button;           // pressed in the update dialog
+    bool told;            // "mAgicTV5の予約を変更できませんでした。" is shown
+};
+
+void PrintTo(const UpdateRefusedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ImportUpdateRefusedTest : public ImportTest, public testing::WithParamInterface<UpdateRefusedCase>
+{
+};
+
+const UpdateRefusedCase kUpdateRefusedCases[] = {
+    {"ChangeRefused", "user\nfail = _TVM_ModifyReservation@12 7", false, IDOK, true},
+    {"GoneBeforeOk", "user", true, IDOK, true},
+    {"GoneBeforeTheChangeWindow", "user", true, kUpdateOpenModify, true},
+    {"ChangeWindowCancelled", "cancel", false, kUpdateOpenModify, false},
+};
+
+} // namespace
+
+TEST_P(ImportUpdateRefusedTest, TellsTheUserUnlessTheyCancelled)
+{
+    const UpdateRefusedCase& c = GetParam();
+    const Programme first = FirstProgramme();
+    const std::string switches = std::string(c.switches) + "\ncall-log = yes";
+    Store(first, switches.c_str(), 0, false);
+
+    ui::Process yorvane;
+    HWND dialog = OpenUpdateDialog(yorvane, first);
+    ASSERT_NE(dialog, nullptr) << "no update dialog";
+    if (c.gone)
+        scene.WriteState(State(switches.c_str()));
+    const std::string state = scene.ReadFile(L"standin\\state.txt");
+    const std::string schedule = Schedule();
+
+    EXPECT_TRUE(ui::PressButton(dialog, c.button));
+    if (c.told)
+        ExpectMessage(kNotChanged);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the program did not close";
+
+    EXPECT_EQ(scene.ReadFile(L"standin\\state.txt"), state);
+    EXPECT_EQ(Schedule(), schedule);
+    EXPECT_EQ(PresetOf(kStation), 0x0101u);
+    // A reservation that is gone is not asked for under ID 0.
+    if (c.gone)
+    {
+        const std::string calls = scene.ReadFile(L"standin\\calls.log");
+        EXPECT_EQ(calls.find("Modify"), std::string::npos) << calls;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Updates, ImportUpdateRefusedTest, testing::ValuesIn(kUpdateRefusedCases),
+                         [](const testing::TestParamInfo<UpdateRefusedCase>& info)
+                         { return std::string(info.param.name); });
+
+TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
+{
+    // Five here; YORVANE_SIMULTANEOUS_STARTS asks for more in a longer run.
+    int count = 5;
+    if (const char* starts = std::getenv("YORVANE_SIMULTANEOUS_STARTS"))
+        count = std::max(2, std::atoi(starts));
+    scene.WriteState(State("ok"));
+
+    // One station, a programme an hour apart for each start.
+    std::vector<std::wstring> paths;
+    std::set<std::string> titles;
+    for (int i = 0; i < count; ++i)
+    {
+        Programme programme;
+        programme.start = NowIn(120 + 60 * i);
+        programme.title = L"同時起動" + std::to_wstring(i + 1);
+        titles.insert(Utf8(programme.title));
+        paths.push_back(scene.WriteFile(L"start" + std::to_wstring(i) + L".tvpid", Tvpid(programme)));
+    }
+
+    // Watches the windows titled Yorvane while the starts run: main dialogs
+    // (at most one at any time) and message boxes (none is due).
+    std::atomic<bool> done{false};
+    std::atomic<size_t> mostDialogs{0};
+    std::atomic<int> boxes{0};
+    std::thread watcher(
+        [&]
+        {
+            while (!done)
+            {
+                size_t dialogs = 0;
+                for (HWND hwnd : ui::FindWindows(kAppTitle))
+                {
+                    if (ui::IsMessageBox(hwnd))
+                        ++boxes;
+                    else
+                        ++dialogs;
+                }
+                mostDialogs = std::max(mostDialogs.load(), dialogs);
+                ::Sleep(5);
+            }
+        });
+
+    std::vector<std::unique_ptr<ui::Process>> starts;
+    for (const std::wstring& path : paths)
+    {
+        starts.push_back(std::make_unique<ui::Process>());
+        EXPECT_TRUE(scene.Start(*starts.back(), Quoted(path)));
+    }
+    const ULONGLONG deadline = ::GetTickCount64() + kExitTimeoutMs + 3000u * static_cast<unsigned>(count);
+    int ended = 0;
+    for (auto& start : starts)
+    {
+        const ULONGLONG now = ::GetTickCount64();
+        if (start->WaitForExit(now < deadline ? static_cast<DWORD>(deadline - now) : 0))
+            ++ended;
+    }
+    done = true;
+    watcher.join();
+
+    EXPECT_EQ(ended, count) << "starts still running";
+    EXPECT_EQ(mostDialogs.load(), 1u) << "more than one main dialog at a time (or none seen)";
+    EXPECT_EQ(boxes.load(), 0) << "a message was shown";
+
+    const auto reservations = Reservations(scene);
+    std::set<std::string> reserved;
+    for (const Reservation& reservation : reservations)
+    {
+        reserved.insert(reservation.at("title"));
+        const std::string line =
+            ScheduleLine(std::stoi(reservation.at("id")), 0x0101, DateKeyOf(reservation.at("start")));
+        EXPECT_NE(Schedule().find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(reservations.size(), static_cast<size_t>(count));
+    EXPECT_EQ(reserved, titles);
+    const std::string schedule = Schedule();
+    EXPECT_EQ(static_cast<int>(std::count(schedule.begin(), schedule.end(), '\n')), count + 1) << schedule;
 }

@@ -48,24 +48,55 @@ Scene::Scene(StandIn standIn)
     ::CreateDirectoryW((m_folder + L"app").c_str(), nullptr);
     ::CreateDirectoryW((m_folder + L"standin").c_str(), nullptr);
 
-    const std::wstring built = ui::ExecutableFolder();
-    Copy(built + L"Yorvane.exe", ProgramPath());
+    Copy(ui::ExecutableFolder() + L"Yorvane.exe", ProgramPath());
     if (standIn == StandIn::Present)
-    {
-        Copy(built + L"TvpAcs.dll", m_folder + L"app\\TvpAcs.dll");
-        Copy(built + L"TvmCtl.dll", m_folder + L"app\\TvmCtl.dll");
-    }
+        CopyStandIn(L"app");
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", (m_folder + L"standin").c_str());
 }
 
 Scene::~Scene()
 {
+    if (m_pathChanged)
+        ::SetEnvironmentVariableW(L"PATH", m_path.c_str());
     if (m_dataRedirected)
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kFoldersKey, L"Datas");
     for (const std::wstring& station : m_stations)
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, station.c_str());
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", nullptr);
     RemoveTree(m_folder);
+}
+
+std::wstring Scene::CopyProgram(const std::wstring& relativePath) const
+{
+    const std::wstring to = m_folder + relativePath;
+    ::CreateDirectoryW(to.substr(0, to.find_last_of(L'\\')).c_str(), nullptr);
+    Copy(ui::ExecutableFolder() + L"Yorvane.exe", to);
+    return to;
+}
+
+std::wstring Scene::CopyStandIn(const std::wstring& folder) const
+{
+    std::wstring to = m_folder + folder;
+    ::CreateDirectoryW(to.c_str(), nullptr);
+    if (!to.empty() && to.back() == L'\\')
+        to.pop_back();
+    const std::wstring built = ui::ExecutableFolder();
+    Copy(built + L"TvpAcs.dll", to + L"\\TvpAcs.dll");
+    Copy(built + L"TvmCtl.dll", to + L"\\TvmCtl.dll");
+    return to;
+}
+
+void Scene::PrependToPath(const std::wstring& entries)
+{
+    wchar_t path[32767] = {};
+    const DWORD cch = ::GetEnvironmentVariableW(L"PATH", path, 32767);
+    const std::wstring old(path, cch < 32767 ? cch : 0);
+    if (!m_pathChanged)
+    {
+        m_path = old;
+        m_pathChanged = true;
+    }
+    ::SetEnvironmentVariableW(L"PATH", (entries + L";" + old).c_str());
 }
 
 void Scene::WriteState(const std::string& utf8) const
@@ -82,9 +113,9 @@ std::wstring Scene::WriteFile(const std::wstring& name, const std::string& bytes
     return path;
 }
 
-bool Scene::Start(ui::Process& process, const std::wstring& argument) const
+bool Scene::Start(ui::Process& process, const std::wstring& argument, const std::wstring& program) const
 {
-    std::wstring cmd = L"\"" + ProgramPath() + L"\"";
+    std::wstring cmd = L"\"" + (program.empty() ? ProgramPath() : program) + L"\"";
     if (!argument.empty())
         cmd += L" " + argument;
     // Started from the scene's folder, as a browser starts a handler from its

@@ -23,6 +23,14 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
+    // Copies the stand-in's two libraries into a folder of the scene ("" for
+    // the scene's own, the folder programs are started in), made when
+    // missing; returns the folder without a trailing backslash.
+    std::wstring CopyStandIn(const std::wstring& folder) const;
+    // Puts the entries before the test's PATH, which the programs it starts
+    // inherit, until the scene ends.
+    void PrependToPath(const std::wstring& entries);
+
     // Writes the stand-in's state file (UTF-8).
     void WriteState(const std::string& utf8) const;
     // Writes a file into the scene's folder and returns its full path.
@@ -41,8 +49,13 @@ public:
     std::wstring ProgramPath() const { return m_folder + L"app\\Yorvane.exe"; }
 
     // Starts Yorvane.exe as the file association does: the program's path in
-    // quotes, then the argument (already quoted by the caller where wanted).
-    bool Start(ui::Process& process, const std::wstring& argument = std::wstring()) const;
+    // quotes, then the argument (already quoted by the caller where wanted);
+    // or another copy of the program, by its full path.
+    bool Start(ui::Process& process, const std::wstring& argument = std::wstring(),
+               const std::wstring& program = std::wstring()) const;
+    // Copies Yorvane.exe to a path inside the scene's folder ("copy\yorvane.exe"),
+    // making its folder; returns the full path.
+    std::wstring CopyProgram(const std::wstring& relativePath) const;
     // Starts Yorvane.exe without an argument and waits for its main dialog;
     // null when it did not start or showed no dialog in time.
     HWND StartToMainDialog(ui::Process& process) const;
@@ -50,6 +63,8 @@ public:
 private:
     std::wstring m_folder; // with a trailing backslash
     bool m_dataRedirected = false;
+    bool m_pathChanged = false;
+    std::wstring m_path;
     std::vector<std::wstring> m_stations;
 };
 

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <tlhelp32.h>
+
 #include <algorithm>
+#include <mutex>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -16,6 +23,112 @@ void ExpectMessageAndAnswer(const wchar_t* text)
     EXPECT_TRUE(ui::HasIcon(box));
     EXPECT_TRUE(ui::PressButton(box, IDOK));
 }
+
+// The folder from which a process loaded a library of that name, without a
+// trailing backslash; empty when it holds none.
+std::wstring LoadedFrom(DWORD processId, const wchar_t* name)
+{
+    HANDLE snap = INVALID_HANDLE_VALUE;
+    // A snapshot taken while the process loads a module may fail: try again.
+    for (int attempt = 0; attempt < 50 && snap == INVALID_HANDLE_VALUE; ++attempt)
+    {
+        snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+        if (snap == INVALID_HANDLE_VALUE)
+            ::Sleep(20);
+    }
+    if (snap == INVALID_HANDLE_VALUE)
+        return L"(no snapshot)";
+    std::wstring folder;
+    MODULEENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = ::Module32FirstW(snap, &entry); more; more = ::Module32NextW(snap, &entry))
+    {
+        if (::CompareStringOrdinal(entry.szModule, -1, name, -1, TRUE) == CSTR_EQUAL)
+        {
+            folder = entry.szExePath;
+            folder.erase(folder.find_last_of(L'\\'));
+            break;
+        }
+    }
+    ::CloseHandle(snap);
+    return folder;
+}
+
+const wchar_t kMutexName[] = L"iEPG to mAgicTV5 External - Brenncok";
+const wchar_t kUnreadable[] = L"iEPGファイルを読み取れません。";
+const wchar_t kMissingFile[] = L"\"C:\\nowhere\\programme.tvpid\"";
+
+// A hidden top-level window of the test, on a thread of its own that keeps its
+// messages flowing: a running copy's dialog as a later start sees it, or
+// another program's window that carries the same title. It records the texts
+// WM_COPYDATA brings and answers as it is told.
+class TitledWindow
+{
+public:
+    TitledWindow(const wchar_t* title, BOOL answer) : m_answer(answer)
+    {
+        HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_thread = std::thread(
+            [this, title, ready]
+            {
+                WNDCLASSW wc = {};
+                wc.lpfnWndProc = &TitledWindow::WndProc;
+                wc.hInstance = ::GetModuleHandleW(nullptr);
+                wc.lpszClassName = L"YorvaneTestTitledWindow";
+                ::RegisterClassW(&wc); // fails harmlessly when registered already
+                m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                           nullptr, wc.hInstance, this);
+                ::SetEvent(ready);
+                MSG msg;
+                while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+                    ::DispatchMessageW(&msg);
+            });
+        ::WaitForSingleObject(ready, INFINITE);
+        ::CloseHandle(ready);
+    }
+    ~TitledWindow()
+    {
+        ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
+        m_thread.join();
+    }
+    TitledWindow(const TitledWindow&) = delete;
+    TitledWindow& operator=(const TitledWindow&) = delete;
+
+    HWND Handle() const { return m_hwnd; }
+    std::vector<std::wstring> Received() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_received;
+    }
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == WM_NCCREATE)
+        {
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        }
+        auto* self = reinterpret_cast<TitledWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message == WM_COPYDATA && self)
+        {
+            const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            const auto* text = static_cast<const wchar_t*>(cds->lpData);
+            std::lock_guard<std::mutex> lock(self->m_lock);
+            self->m_received.emplace_back(text, wcsnlen(text, cds->cbData / sizeof(wchar_t)));
+            return self->m_answer;
+        }
+        if (message == WM_DESTROY)
+            ::PostQuitMessage(0);
+        return ::DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    const BOOL m_answer;
+    HWND m_hwnd = nullptr;
+    mutable std::mutex m_lock;
+    std::vector<std::wstring> m_received;
+    std::thread m_thread;
+};
 
 const char kNoUsableInput[] = "area = 13\n"
                               "[input]\nchannel-no = 1\nchannel = 0x0101\nname = \"外部入力1\"\nusable = no\n";
@@ -89,13 +202,12 @@ TEST(StartupTest, ALaterStartHandsOverAndEndsOnceItsFileIsDealtWith)
         EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "something besides the dialog showed";
     }
 
-    // With a file: the running copy imports it (a file that cannot be read
-    // holds a programme that is over), and the later start ends once that
-    // import has finished.
+    // With a file: the running copy imports it (one that cannot be read),
+    // and the later start ends once that import has finished.
     {
         ui::Process second;
-        ASSERT_TRUE(scene.Start(second, L"\"C:\\nowhere\\programme.tvpid\""));
-        ExpectMessageAndAnswer(L"予約内時間が過ぎています。");
+        ASSERT_TRUE(scene.Start(second, kMissingFile));
+        ExpectMessageAndAnswer(kUnreadable);
         EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
     }
 
@@ -106,16 +218,159 @@ TEST(StartupTest, ALaterStartHandsOverAndEndsOnceItsFileIsDealtWith)
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
 }
 
-TEST(StartupTest, ALaterStartWithNoWindowToTalkToEndsSilently)
+TEST(StartupTest, ALaterStartWaitsForTheRunningCopysDialog)
 {
     Scene scene(Scene::StandIn::Present);
-    // A running copy that has no window (yet): only its mutex exists.
-    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"iEPG to mAgicTV5 External - Brenncok");
+    // A running copy that has no window yet: only its mutex exists.
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
     ASSERT_NE(mutex, nullptr);
 
     ui::Process later;
-    ASSERT_TRUE(scene.Start(later, L"\"C:\\nowhere\\programme.tvpid\""));
+    ASSERT_TRUE(scene.Start(later, kMissingFile));
+    EXPECT_FALSE(later.WaitForExit(1000)) << "the later start did not wait for a dialog";
+
+    // The dialog shows, and takes the file.
+    TitledWindow dialog(kAppTitle, TRUE);
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+    EXPECT_EQ(dialog.Received(), std::vector<std::wstring>{kMissingFile});
+    EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "the later start showed something";
+    ::CloseHandle(mutex);
+}
+
+TEST(StartupTest, ALaterStartRunsAsTheFirstOnceTheRunningCopyHasEnded)
+{
+    Scene scene(Scene::StandIn::Present);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
+    ASSERT_NE(mutex, nullptr);
+
+    ui::Process later;
+    ASSERT_TRUE(scene.Start(later, kMissingFile));
+    EXPECT_FALSE(later.WaitForExit(1000)) << "the later start did not wait for a dialog";
+
+    // The running copy ends without having shown a dialog: the later start
+    // imports its file itself.
+    ::CloseHandle(mutex);
+    ExpectMessageAndAnswer(kUnreadable);
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+}
+
+TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
+{
+    Scene scene(Scene::StandIn::Present);
+    // A running copy that never shows a dialog.
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
+    ASSERT_NE(mutex, nullptr);
+
+    const ULONGLONG started = ::GetTickCount64();
+    ui::Process withFile, withoutFile;
+    ASSERT_TRUE(scene.Start(withFile, kMissingFile));
+    ASSERT_TRUE(scene.Start(withoutFile));
+
+    // The program tries for 10 seconds.
+    HWND box = ui::WaitForWindow(kAppTitle, 10000 + kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "the later start gave up without a word";
+    EXPECT_GE(::GetTickCount64() - started, 9000u);
+    EXPECT_EQ(ui::MessageBoxText(box), L"Yorvaneにファイルを渡せませんでした。");
+    EXPECT_TRUE(ui::HasIcon(box));
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(withFile.WaitForExit(kExitTimeoutMs));
+
+    // Without a file nothing is lost, and nothing is said.
+    EXPECT_TRUE(withoutFile.WaitForExit(kExitTimeoutMs));
     EXPECT_TRUE(ui::FindWindows(kAppTitle).empty());
     ::CloseHandle(mutex);
 }
+
+TEST(StartupTest, AHandOffStopsAtTheDialogThatTookItWhateverTheProgramsNameCase)
+{
+    Scene scene(Scene::StandIn::Present);
+    // Another program's window with the program's title, below the dialog.
+    TitledWindow other(kAppTitle, FALSE);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+    ::SetWindowPos(other.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+    // The program itself, and a copy saved under a name in other case.
+    for (const std::wstring& program : {scene.ProgramPath(), scene.CopyProgram(L"copy\\yorvane.exe")})
+    {
+        SCOPED_TRACE(program);
+        ui::Process later;
+        ASSERT_TRUE(scene.Start(later, kMissingFile, program));
+        ExpectMessageAndAnswer(kUnreadable);
+        EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
+    }
+    EXPECT_TRUE(other.Received().empty()) << "the file was offered on after the dialog took it";
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+namespace
+{
+
+// Where mAgicTV5's libraries are, besides the copies planted in the folder the
+// program is started in. They must be loaded from there, or from nowhere.
+struct LibraryCase
+{
+    const char* name;
+    const wchar_t* folder; // a folder of the scene holding the stand-in, or null
+    bool onPath;           // that folder is on PATH, after the start folder
+};
+
+void PrintTo(const LibraryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LibraryLoadTest : public testing::TestWithParam<LibraryCase>
+{
+};
+
+const LibraryCase kLibraryCases[] = {
+    {"OnlyInTheStartFolder", nullptr, false},
+    {"BesideTheProgram", L"app", false},
+    {"InAPathFolder", L"magictv", true},
+};
+
+} // namespace
+
+TEST_P(LibraryLoadTest, NeverFromTheFolderTheProgramIsStartedIn)
+{
+    const LibraryCase& c = GetParam();
+    Scene scene(Scene::StandIn::Absent);
+    // A download folder holding libraries of mAgicTV5's names: working ones,
+    // so that loading them would show.
+    const std::wstring start = scene.CopyStandIn(L"");
+    std::wstring expected;
+    if (c.folder)
+        expected = scene.CopyStandIn(c.folder);
+    if (c.onPath)
+    {
+        // The start folder as it stands and as a relative entry, and an empty
+        // entry, come first.
+        scene.PrependToPath(start + L";.;;" + expected);
+    }
+
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane));
+    HWND window = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs);
+    ASSERT_NE(window, nullptr) << "nothing titled Yorvane showed";
+    for (const wchar_t* library : {L"TvpAcs.dll", L"TvmCtl.dll"})
+        EXPECT_EQ(LoadedFrom(yorvane.Id(), library), expected) << library;
+    if (c.folder)
+    {
+        EXPECT_FALSE(ui::IsMessageBox(window));
+        EXPECT_TRUE(ui::PressButton(window, IDCANCEL));
+    }
+    else
+    {
+        ASSERT_TRUE(ui::IsMessageBox(window));
+        EXPECT_EQ(ui::MessageBoxText(window), L"mAgicTV5がインストールされていません。");
+        EXPECT_TRUE(ui::PressButton(window, IDOK));
+    }
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LibraryLoadTest, testing::ValuesIn(kLibraryCases),
+                         [](const testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });

@@ -82,6 +82,7 @@ void ExpectSameDocument(const CTvpiFile& a, const CTvpiFile& b)
 
 void ExpectEmptyDocument(const CTvpiFile& doc)
 {
+    EXPECT_FALSE(doc.IsRead());
     EXPECT_TRUE(doc.m_strStation.IsEmpty());
     EXPECT_TRUE(doc.m_strTitle.IsEmpty());
     EXPECT_TRUE(doc.m_strSubtitle.IsEmpty());
@@ -116,6 +117,7 @@ protected:
 TEST_F(TvpiFileTest, ReadsTheAnalogFixture)
 {
     const CTvpiFile doc(DataFile("analog.tvpi").wstring().c_str());
+    EXPECT_TRUE(doc.IsRead());
     // The analog station keeps the blank after the colon.
     EXPECT_EQ(doc.GetStation(), L" NHK総合");
     EXPECT_EQ(doc.GetTitle(), L"ニュースウオッチ９");
@@ -133,6 +135,7 @@ TEST_F(TvpiFileTest, ReadsTheAnalogFixture)
 TEST_F(TvpiFileTest, ReadsTheDigitalFixture)
 {
     const CTvpiFile doc(DataFile("digital.tvpid").wstring().c_str());
+    EXPECT_TRUE(doc.IsRead());
     // "station-name: " gives the name alone; the "station: " line is not read.
     EXPECT_EQ(doc.GetStation(), L"ＮＨＫ総合");
     EXPECT_EQ(doc.GetTitle(), L"ドラマ１０");
@@ -198,8 +201,11 @@ TEST_F(TvpiFileTest, ReadsStartAndEndTimes)
         {"21:05", "21:54", CTime(2009, 4, 5, 21, 5, 0), CTime(2009, 4, 5, 21, 54, 0)},
         {"23:30", "00:30", CTime(2009, 4, 5, 23, 30, 0), CTime(2009, 4, 6, 0, 30, 0)},
         {"21:00", "21:00", CTime(2009, 4, 5, 21, 0, 0), CTime(2009, 4, 5, 21, 0, 0)},
-        // A one-digit hour misplaces the minutes: 9:30 reads as 9:00.
-        {"9:30", "10:00", CTime(2009, 4, 5, 9, 0, 0), CTime(2009, 4, 5, 10, 0, 0)},
+        {"09:30", "09:45", CTime(2009, 4, 5, 9, 30, 0), CTime(2009, 4, 5, 9, 45, 0)},
+        // An hour of one digit, as some guide pages write it, keeps its minutes.
+        {"9:30", "10:00", CTime(2009, 4, 5, 9, 30, 0), CTime(2009, 4, 5, 10, 0, 0)},
+        {"8:15", "9:45", CTime(2009, 4, 5, 8, 15, 0), CTime(2009, 4, 5, 9, 45, 0)},
+        {"23:50", "0:20", CTime(2009, 4, 5, 23, 50, 0), CTime(2009, 4, 6, 0, 20, 0)},
     };
     for (const char* pszType : {kAnalogType, kDigitalType})
     {
@@ -237,22 +243,62 @@ TEST_F(TvpiFileTest, MapsTheMajorGenre)
     EXPECT_EQ(FromText(Doc(kAnalogType, std::string(kTimes) + "genre-1: 3\n")).GetGenre(), 9u);
 }
 
-TEST_F(TvpiFileTest, FirstLineMustNameAKindExactly)
+TEST_F(TvpiFileTest, FirstLineNamesAKindButForAsciiCaseAndTrailingBlanks)
 {
-    const char* const texts[] = {
-        "content-type: application/x-tv-program-info; charset=shift_jis\n",
-        "Content-type: application/x-tv-program-info; charset=Shift_JIS\n",
-        "Content-type: application/x-tv-program-info; charset=shift_jis \n",
-        " Content-type: application/x-tv-program-digital-info; charset=shift_jis\n",
-        "Content-type: application/x-tv-program-digital-info\n",
-        "Content-type: application/x-tv-program-info; charset=shift_jis", // no LF at all
-        "",
-    };
-    for (const char* pszFirst : texts)
+    enum Kind
     {
-        SCOPED_TRACE(pszFirst);
-        const std::string text = std::string(pszFirst) + "version: 1\nstation: NHK\n" + kTimes + "\nbody";
-        ExpectEmptyDocument(FromText(text));
+        None,
+        Analog,
+        Digital,
+    };
+    const struct
+    {
+        const char* pszFirst;
+        Kind kind;
+    } cases[] = {
+        {"Content-type: application/x-tv-program-info; charset=shift_jis\n", Analog},
+        {"Content-type: application/x-tv-program-digital-info; charset=shift_jis\n", Digital},
+        // MIME types and charset names do not depend on case; blanks and tabs
+        // may follow.
+        {"content-type: application/x-tv-program-info; charset=shift_jis\n", Analog},
+        {"Content-Type: application/x-tv-program-info; charset=Shift_JIS\n", Analog},
+        {"CONTENT-TYPE: APPLICATION/X-TV-PROGRAM-DIGITAL-INFO; CHARSET=SHIFT_JIS\n", Digital},
+        {"Content-type: application/x-tv-program-info; charset=shift_jis \n", Analog},
+        {"Content-type: application/x-tv-program-digital-info; charset=shift_jis \t \t\n", Digital},
+        // Anything else still names no kind.
+        {" Content-type: application/x-tv-program-digital-info; charset=shift_jis\n", None},
+        {"Content-type: application/x-tv-program-digital-info\n", None},
+        {"Content-type: application/x-tv-program-info; charset=shift_jis.\n", None},
+        {"Content-type: application/x-tv-program-info; charset=shift_jis\r\r\n", None},
+        {"Content-type: application/x-tv-program-info; charset=shift_ji\n", None},
+        // FULLWIDTH LATIN CAPITAL LETTER C: only ASCII letters fold.
+        {"\x82\x62ontent-type: application/x-tv-program-info; charset=shift_jis\n", None},
+        {"Content-type: application/x-tv-program-info; charset=shift_jis", None}, // no LF at all
+        {"", None},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszFirst);
+        // The analog station line and the digital one, so that the document
+        // shows which kind read it.
+        const std::string text =
+            std::string(c.pszFirst) + "station: A\nstation-name: D\n" + kTimes + "program-title: T\n\nbody";
+        const CTvpiFile doc = FromText(text);
+        EXPECT_EQ(doc.IsRead(), c.kind != None);
+        switch (c.kind)
+        {
+        case None:
+            ExpectEmptyDocument(doc);
+            break;
+        case Analog:
+            EXPECT_EQ(doc.GetStation(), L" A");
+            EXPECT_EQ(doc.GetDescription(), L"body");
+            break;
+        case Digital:
+            EXPECT_EQ(doc.GetStation(), L"D");
+            EXPECT_EQ(doc.GetDescription(), L"body");
+            break;
+        }
     }
 }
 
@@ -262,6 +308,7 @@ TEST_F(TvpiFileTest, WrongVersionStopsTheParseWithoutError)
     const std::string analog =
         Doc(kAnalogType, std::string("station: NHK\nversion: 2\nprogram-title: T\n") + kTimes, "body");
     const CTvpiFile a = FromText(analog);
+    EXPECT_FALSE(a.IsRead());
     EXPECT_EQ(a.GetStation(), L" NHK");
     EXPECT_TRUE(a.GetTitle().IsEmpty());
     EXPECT_TRUE(a.GetDescription().IsEmpty());
@@ -269,13 +316,19 @@ TEST_F(TvpiFileTest, WrongVersionStopsTheParseWithoutError)
     EXPECT_EQ(a.m_tEnd.GetTime(), 0);
 
     const CTvpiFile d = FromText(Doc(kDigitalType, std::string("version: 1\n") + kTimes + "genre-1: 3\n", "body"));
+    EXPECT_FALSE(d.IsRead());
     EXPECT_EQ(d.m_nGenre, 0);
     EXPECT_TRUE(d.GetDescription().IsEmpty());
     EXPECT_EQ(d.m_tStart.GetTime(), 0);
 
     // Without a version line, or with the kind's own, the parse goes on.
-    EXPECT_EQ(FromText(Doc(kDigitalType, std::string("version: 2\n") + kTimes, "body")).GetDescription(), L"body");
-    EXPECT_EQ(FromText(Doc(kAnalogType, kTimes, "body")).GetDescription(), L"body");
+    for (const std::string& text :
+         {Doc(kDigitalType, std::string("version: 2\n") + kTimes, "body"), Doc(kAnalogType, kTimes, "body")})
+    {
+        const CTvpiFile doc = FromText(text);
+        EXPECT_TRUE(doc.IsRead());
+        EXPECT_EQ(doc.GetDescription(), L"body");
+    }
 }
 
 TEST_F(TvpiFileTest, DescriptionKeepsLinesThatLookLikeHeaderLines)

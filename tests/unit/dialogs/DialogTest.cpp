@@ -82,8 +82,11 @@ protected:
     BOOL OnCopyData(HWND hWndFrom, COPYDATASTRUCT* pCopyDataStruct) override
     {
         m_strCopied = static_cast<const wchar_t*>(pCopyDataStruct->lpData);
+        // The base is called as any handler may; its answer does not override
+        // the handler's own.
+        const BOOL bBase = ScriptedDialog::OnCopyData(hWndFrom, pCopyDataStruct);
         if (m_strCopied.IsEmpty())
-            return ScriptedDialog::OnCopyData(hWndFrom, pCopyDataStruct);
+            return bBase;
         // A message sent from inside a handler is handled on its own:
         // this caption change is left to the default processing, and the
         // result below still belongs to WM_COPYDATA.
@@ -256,7 +259,7 @@ TEST(DialogTest, CopyDataReachesTheHandlerWithItsResult)
     EXPECT_EQ(withPath, TRUE);
     EXPECT_EQ(copied, L"\"C:\\tv\\番組.tvpi\"");
     EXPECT_EQ(caption, L"nested");
-    EXPECT_EQ(empty, 0); // the base's default processing
+    EXPECT_EQ(empty, 0); // the base's answer: not taken
 }
 
 TEST(DialogTest, PaintAndDragIconHandlersAnswer)

@@ -445,6 +445,55 @@ TEST_F(WriteTest, UpdateReserveDlgFillsTheProgrammeOnlyWhenConfirmed)
     }
 }
 
+TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
+{
+    struct Case
+    {
+        const char* name;
+        bool dialog;        // UpdateReserveDlg, else UpdateResere
+        const char* sw;     // a switch line of the scene
+        int startHour;      // 21 is reservation 5's; another matches nothing
+        bool result;        // what the update answers
+        bool cancelled;     // ChangeCancelled() afterwards
+        size_t changeCalls; // calls of the entry point that changes it
+    };
+    const Case cases[] = {
+        {"silent, accepted", false, "dialogs = ok", 21, true, false, 1},
+        {"silent, refused", false, "fail = _TVM_ModifyReservation@12 7", 21, false, false, 1},
+        {"silent, no match", false, "dialogs = ok", 19, false, false, 0},
+        {"dialog, confirmed", true, "dialogs = ok", 21, true, false, 1},
+        {"dialog, cancelled", true, "dialogs = cancel", 21, false, true, 1},
+        // A non-zero answer of the dialog has one documented meaning.
+        {"dialog, not confirmed", true, "fail = _TVM_OpenModifyReservationDialog@12 7", 21, false, true, 1},
+        {"dialog, no match", true, "dialogs = ok", 19, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_tv.Close();
+        ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
+        Open(Scene({"[switches]", "call-log = yes", c.sw}), Reservation5());
+
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 20, c.startHour, 0), At(2009, 4, 20, c.startHour + 1, 0), L"新しい題");
+        const bool result = c.dialog ? m_tv.UpdateReserveDlg(&program) : m_tv.UpdateResere(&program);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(m_tv.ChangeCancelled(), c.cancelled);
+        const char* entry = c.dialog ? "_TVM_OpenModifyReservationDialog@12" : "_TVM_ModifyReservation@12";
+        EXPECT_EQ(Calls(entry).size(), c.changeCalls);
+    }
+
+    // A cancel is not remembered past the next update.
+    m_tv.Close();
+    Open(Scene({"[switches]", "dialogs = cancel"}), Reservation5());
+    PROGRAMINFO program;
+    Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
+    ASSERT_FALSE(m_tv.UpdateReserveDlg(&program));
+    ASSERT_TRUE(m_tv.ChangeCancelled());
+    EXPECT_TRUE(m_tv.UpdateResere(&program));
+    EXPECT_FALSE(m_tv.ChangeCancelled());
+}
+
 TEST_F(WriteTest, ChangesOfAFilledRecordRewriteTheLineUnderItsNewKey)
 {
     struct Case

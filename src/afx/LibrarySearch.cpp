@@ -1,0 +1,133 @@
+#include "afx/LibrarySearch.h"
+
+#include "afx/String.h"
+#include "afx/WinApp.h"
+
+#include <vector>
+
+namespace
+{
+
+typedef BOOL(WINAPI SetDefaultDllDirectoriesFn)(DWORD dwDirectoryFlags);
+
+// Windows 7 has these search flags only with its loader update (KB2533623);
+// without it they are refused as an invalid parameter.
+constexpr DWORD kSearchOwnAndSystemFolders = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+
+CString Folder(const CString& strPath)
+{
+    const int iSlash = strPath.ReverseFind(L'\\');
+    return iSlash < 0 ? CString() : strPath.Left(iSlash);
+}
+
+// The folder as an absolute path without a trailing separator; empty when it
+// cannot be made one.
+CString FullFolder(const CString& strFolder)
+{
+    const DWORD cch = ::GetFullPathNameW(strFolder, 0, nullptr, nullptr);
+    if (cch == 0)
+        return CString();
+    std::vector<wchar_t> buffer(cch);
+    const DWORD got = ::GetFullPathNameW(strFolder, cch, buffer.data(), nullptr);
+    if (got == 0 || got >= cch)
+        return CString();
+    CString strFull(buffer.data(), static_cast<int>(got));
+    strFull.TrimRight(L'\\');
+    return strFull;
+}
+
+CString CurrentFolder()
+{
+    const DWORD cch = ::GetCurrentDirectoryW(0, nullptr);
+    if (cch == 0)
+        return CString();
+    std::vector<wchar_t> buffer(cch);
+    const DWORD got = ::GetCurrentDirectoryW(cch, buffer.data());
+    return got == 0 || got >= cch ? CString() : FullFolder(CString(buffer.data(), static_cast<int>(got)));
+}
+
+CString PathVariable()
+{
+    const DWORD cch = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    if (cch == 0)
+        return CString();
+    std::vector<wchar_t> buffer(cch);
+    const DWORD got = ::GetEnvironmentVariableW(L"PATH", buffer.data(), cch);
+    return got == 0 || got >= cch ? CString() : CString(buffer.data(), static_cast<int>(got));
+}
+
+// "C:\..." or "\\server\...": a folder that does not depend on the current
+// drive or folder.
+bool IsAbsolute(const CString& strFolder)
+{
+    if (strFolder.GetLength() >= 3 && strFolder[1] == L':' && (strFolder[2] == L'\\' || strFolder[2] == L'/'))
+    {
+        const wchar_t chDrive = strFolder[0];
+        return (chDrive >= L'A' && chDrive <= L'Z') || (chDrive >= L'a' && chDrive <= L'z');
+    }
+    return strFolder.Left(2) == L"\\\\";
+}
+
+// Folder names compare as the file system compares them: without regard to
+// case.
+bool SameFolder(const CString& strA, const CString& strB)
+{
+    return ::CompareStringOrdinal(strA, strA.GetLength(), strB, strB.GetLength(), TRUE) == CSTR_EQUAL;
+}
+
+HMODULE LoadFrom(const CString& strFolder, LPCWSTR pszFileName)
+{
+    const CString strPath = strFolder + L"\\" + pszFileName;
+    HMODULE hModule = ::LoadLibraryExW(strPath, nullptr, kSearchOwnAndSystemFolders);
+    if (hModule == nullptr && ::GetLastError() == ERROR_INVALID_PARAMETER)
+    {
+        // No search flags on this system: a full path with the altered search
+        // looks for the dependencies in the library's folder first, and
+        // RestrictLibrarySearch has taken the current folder out of the rest.
+        hModule = ::LoadLibraryExW(strPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    }
+    return hModule;
+}
+
+} // namespace
+
+void afx::RestrictLibrarySearch()
+{
+    // Fetched by name: Windows 7 has it only with its loader update, and a
+    // program that imported it would not start without that.
+    auto* pfnSetDefault = reinterpret_cast<SetDefaultDllDirectoriesFn*>(reinterpret_cast<void (*)()>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    if (pfnSetDefault == nullptr || !pfnSetDefault(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS))
+        ::SetDllDirectoryW(L"");
+}
+
+HMODULE afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
+{
+    const CString strProgramFolder = Folder(afx::ModuleFileName(nullptr));
+    if (!strProgramFolder.IsEmpty())
+    {
+        if (HMODULE hModule = LoadFrom(strProgramFolder, pszFileName))
+            return hModule;
+    }
+
+    const CString strCurrent = CurrentFolder();
+    CString strRest = PathVariable();
+    while (!strRest.IsEmpty())
+    {
+        const int iSemicolon = strRest.Find(L';');
+        CString strEntry = iSemicolon < 0 ? strRest : strRest.Left(iSemicolon);
+        strRest = iSemicolon < 0 ? CString() : strRest.Mid(iSemicolon + 1);
+
+        // A folder with blanks may stand in quotes.
+        strEntry.Remove(L'"');
+        strEntry.Trim();
+        if (!IsAbsolute(strEntry))
+            continue;
+        const CString strFolder = FullFolder(strEntry);
+        if (strFolder.IsEmpty() || (!strCurrent.IsEmpty() && SameFolder(strFolder, strCurrent)))
+            continue;
+        if (HMODULE hModule = LoadFrom(strFolder, pszFileName))
+            return hModule;
+    }
+    return nullptr;
+}

@@ -1,0 +1,24 @@
+// Where the program finds the libraries it loads at run time. A browser starts
+// an iEPG handler from its download folder, where anyone may have put a file:
+// the current folder is never searched, neither for a library nor for what
+// that library loads in turn.
+#pragma once
+
+#include "afx/Types.h"
+
+namespace afx
+{
+
+// Takes the current folder out of the process's library search: what the
+// process and its libraries load by name comes from the program's folder and
+// the system's. Call once, first thing at start-up.
+void RestrictLibrarySearch();
+
+// Loads a library by its file name from the folder of the running program,
+// else from each absolute folder of PATH in order, never from the current
+// folder (PATH entries that are empty, relative or the current folder are
+// passed over). Its dependencies are looked for in its own folder and the
+// system's. Null when no folder holds one that loads.
+HMODULE LoadLibraryFromProgramOrPath(LPCWSTR pszFileName);
+
+} // namespace afx
