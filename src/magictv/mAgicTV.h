@@ -59,9 +59,9 @@ public:
     // last identical one in the list wins.
     unsigned int FindReserve(PROGRAMINFO* pProgram);
     // True when no listed reservation on the programme's input overlaps it.
-    // Sets the programme's m_dwChannel to its station's input (0 when no
-    // input carries the station); the first colliding reservation is copied
-    // into pCollision when that is given.
+    // Sets the programme's m_dwChannel to the input a registration of the
+    // programme would use; the first colliding reservation is copied into
+    // pCollision when that is given.
     bool CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision);
     // Same station and overlapping times; needs no connection.
     bool FindReserveTime(PROGRAMINFO* pFirst, PROGRAMINFO* pSecond);
@@ -103,6 +103,13 @@ private:
     int _GetExternalPreset(DWORD dwIndex, CString& strStation, tagTVCHANNELINFO* pInfo);
     // The input's name; empty when it needs 128 wide characters or more.
     CString _GetChannelName(tagTVCHANNELINFO* pInfo);
+    // The input that a programme of the station is recorded from: its
+    // preset's input, or else (not in the table, a preset that no input
+    // carries, a failed lookup) the first input, as for an unregistered
+    // station; all zero when there is no input. The collision check and every
+    // registration and update take the input from here, so that what is
+    // checked is what is booked. False, the record unchanged, when not open.
+    bool _GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo);
 
     // Conversions between the two views of a reservation.
     void _ClerTvmReserveInfo(tagTVMRESERVEINFO* pInfo);

@@ -153,3 +153,24 @@ CString CmAgicTV::_GetChannelName(tagTVCHANNELINFO* pInfo)
     }
     return CString(afx::AnsiToWide(name));
 }
+
+bool CmAgicTV::_GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo)
+{
+    if (!m_bOpen)
+    {
+        return false;
+    }
+    tagTVCHANNELINFO input = {};
+    const int nFound = _FindPresetToChannelInfo(pszStation, &input);
+    if (nFound != 0 && nFound != 1)
+    {
+        // The search may have stopped on any input: start again from the
+        // first. A stale preset thus books what an unregistered station
+        // books, and the import then records that input as its preset.
+        input = tagTVCHANNELINFO();
+        DWORD dwPosition = 0;
+        _GetFirstExternalInput(&dwPosition, &input);
+    }
+    *pInfo = input;
+    return true;
+}

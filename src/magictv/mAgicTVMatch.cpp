@@ -61,11 +61,9 @@ bool CmAgicTV::CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision)
     {
         return false;
     }
-    // A station whose input cannot be found gets channel 0, not whichever
-    // input the search happened to stop at.
     tagTVCHANNELINFO channel = {};
-    const int nFound = _FindPresetToChannelInfo(pProgram->m_strStation, &channel);
-    pProgram->m_dwChannel = nFound == 3 ? 0 : channel.dwChannel;
+    _GetStationInput(pProgram->m_strStation, &channel);
+    pProgram->m_dwChannel = channel.dwChannel;
 
     if (m_pReserveList == nullptr)
     {

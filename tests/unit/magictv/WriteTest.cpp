@@ -348,6 +348,35 @@ TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
     EXPECT_FALSE(ScheduleExists());
 }
 
+// A station whose preset names an input that no input carries is checked and
+// booked on one input, the first: it is never booked over a reservation there.
+TEST_F(WriteTest, StalePresetIsCheckedAndBookedOnTheSameInput)
+{
+    SetPreset(L"書き側局9", 9);
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
+    PROGRAMINFO program;
+    Set(program, L"書き側局9", At(2009, 4, 20, 21, 30), At(2009, 4, 20, 22, 30));
+    PROGRAMINFO match;
+    match = program;
+    EXPECT_EQ(m_tv.FindReserve(&match), CmAgicTV::kReserveCollides);
+    EXPECT_EQ(match.m_dwReserveID, 5u);
+    EXPECT_FALSE(m_tv.SetReserve(&program));
+    EXPECT_TRUE(Calls("_TVM_SetReservation@12").empty());
+
+    // Right after reservation 5: free on input 3, and booked there.
+    PROGRAMINFO later;
+    Set(later, L"書き側局9", At(2009, 4, 20, 22, 0), At(2009, 4, 20, 23, 0));
+    match = later;
+    EXPECT_EQ(m_tv.FindReserve(&match), CmAgicTV::kReserveFree);
+    EXPECT_EQ(match.m_dwChannel, 3u);
+    ASSERT_TRUE(m_tv.SetReserveDlg(&later));
+    EXPECT_EQ(later.m_dwChannel, 3u);
+    RESERVEINFO info;
+    ASSERT_TRUE(Stored(7, info));
+    EXPECT_EQ(info.m_tvmReserve.ChannelInfo.dwChannel, 3u);
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0007,0003,2009/04/20_22:00,\"書き側局9\""}));
+}
+
 TEST_F(WriteTest, SetReserveConfirmsMagicTVsWindowByItself)
 {
     // The stand-in leaves its window to the user: only the confirmation
