@@ -90,6 +90,13 @@ struct Switches
     DWORD dwDialogDelay = 0;
     Answer registerOk = {Answer::Notify, 2};
     Answer registerCancel = {Answer::Notify, 1};
+    // How long a notification waits after its registration call has
+    // returned, in milliseconds: a slow mAgicTV5.
+    DWORD dwNotifyDelay = 0;
+    // The Next calls of a list answer its last record again and leave the
+    // position as it was: a list that never ends.
+    bool bRepeatNextReservation = false;
+    bool bRepeatNextInput = false;
 };
 
 struct State

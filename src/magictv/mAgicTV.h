@@ -10,6 +10,8 @@
 #include "afx/Types.h"
 #include "magictv/Records.h"
 
+#include <vector>
+
 class YORVANE_FAMILY_API CmAgicTV
 {
 public:
@@ -121,8 +123,13 @@ private:
     CString _GetContinueDate(tagTVMRESERVEINFO* pInfo);
     CString _ExScheduleData(RESERVEINFO* pInfo);
     bool _GetExSchedule(RESERVEINFO* pInfo);
+    // Writes the record's entry, replacing its old one: the swept file and
+    // the entry go to disk in one replace.
     bool _SetExSchedule(RESERVEINFO* pInfo);
     bool _DeleteExSchedule(RESERVEINFO* pLeaveOut);
+    // What a sweep of the file at strPath keeps (ExSchedule.cpp).
+    enum class SweepOutcome : int;
+    SweepOutcome _SweepExSchedule(const CString& strPath, RESERVEINFO* pLeaveOut, std::vector<CString>& kept);
 
     // The reservation list.
     bool _GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);

@@ -2,6 +2,7 @@
 // names of the inputs.
 #include "magictv/EntryPoints.h"
 #include "magictv/FixedText.h"
+#include "magictv/RecordWalk.h"
 #include "magictv/mAgicTV.h"
 
 namespace
@@ -94,17 +95,15 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
     if (dwResult == 0)
     {
         // The first input that carries the station's channel identifier.
-        if (!_GetFirstExternalInput(&dwPosition, pInfo))
-        {
-            return 3;
-        }
-        do
+        magictv::RecordWalk walk;
+        for (bool bRead = _GetFirstExternalInput(&dwPosition, pInfo); bRead && walk.Take(dwPosition);
+             bRead = _GetNextExternalInput(&dwPosition, pInfo))
         {
             if (pInfo->dwChannel == dwChannel)
             {
                 return 0;
             }
-        } while (_GetNextExternalInput(&dwPosition, pInfo));
+        }
         return 3;
     }
     if (dwResult == kPresetNotInTable)

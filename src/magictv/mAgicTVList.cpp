@@ -2,6 +2,7 @@
 // holds, in time order, with what the schedule file keeps for each and a
 // weekly one dated at its next occurrence.
 #include "magictv/EntryPoints.h"
+#include "magictv/RecordWalk.h"
 #include "magictv/mAgicTV.h"
 
 #include <memory>
@@ -59,8 +60,13 @@ CObList* CmAgicTV::GetReserveList()
     {
         return m_pReserveList;
     }
+    magictv::RecordWalk walk;
     do
     {
+        if (!walk.Take(dwPosition))
+        {
+            break; // the list holds what was read up to the bound
+        }
         _GetExSchedule(&work);
         _GetReservationDate(&work);
         // A date outside the calendar raises CAtlException here; the list

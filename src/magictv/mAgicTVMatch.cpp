@@ -2,6 +2,8 @@
 // lookups of one reservation in mAgicTV5.
 #include "magictv/mAgicTV.h"
 
+#include "magictv/RecordWalk.h"
+
 namespace
 {
 
@@ -95,7 +97,9 @@ bool CmAgicTV::_FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo)
 {
     RESERVEINFO work;
     DWORD dwPosition = 0;
-    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead; bRead = _GetNextReservation(&dwPosition, &work))
+    magictv::RecordWalk walk;
+    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead && walk.Take(dwPosition);
+         bRead = _GetNextReservation(&dwPosition, &work))
     {
         if (work.m_tvmReserve.dwReserveID != dwReserveID)
         {
@@ -119,7 +123,9 @@ bool CmAgicTV::_FindReservation(RESERVEINFO* pInfo)
     const tagTVMRESERVEINFO& key = pInfo->m_tvmReserve;
     RESERVEINFO work;
     DWORD dwPosition = 0;
-    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead; bRead = _GetNextReservation(&dwPosition, &work))
+    magictv::RecordWalk walk;
+    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead && walk.Take(dwPosition);
+         bRead = _GetNextReservation(&dwPosition, &work))
     {
         // Fields outside the calendar raise CAtlException.
         const CTime tKey(key.stStart.wYear, key.stStart.wMonth, key.stStart.wDay, key.stStart.wHour,
