@@ -171,6 +171,10 @@ DWORD Register(HandleTable& connections, DWORD hTvm, DWORD dwFlag, const tagTVMR
     bool bConfirmed = true;
     if (dwFlag != 0)
     {
+        if (state.switches.dwWindowDelay != 0)
+        {
+            ::Sleep(state.switches.dwWindowDelay);
+        }
         DialogOutcome outcome = ShowNewReservation(::GetActiveWindow(), reservation, state);
         if (outcome == DialogOutcome::Failed)
         {

@@ -625,6 +625,10 @@ private:
             // At most a minute: a longer pause is a typing error, not a scene.
             return Number(value, sw.dwDialogDelay, 60000);
         }
+        if (key == "window-delay")
+        {
+            return Number(value, sw.dwWindowDelay, 60000);
+        }
         if (key == "notify-delay")
         {
             return Number(value, sw.dwNotifyDelay, 60000);
@@ -1088,6 +1092,7 @@ std::string FormatState(const State& state)
     char answer[32];
     w.Line("register-ok = %s", AnswerText(sw.registerOk, answer, sizeof answer));
     w.Line("register-cancel = %s", AnswerText(sw.registerCancel, answer, sizeof answer));
+    w.Line("window-delay = %lu", static_cast<unsigned long>(sw.dwWindowDelay));
     w.Line("notify-delay = %lu", static_cast<unsigned long>(sw.dwNotifyDelay));
     w.Line("repeat-next = %s", sw.bRepeatNextReservation && sw.bRepeatNextInput ? "reservations, inputs"
                                : sw.bRepeatNextReservation                      ? "reservations"

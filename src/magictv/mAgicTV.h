@@ -22,8 +22,8 @@ public:
 
     // Loads both libraries and opens a connection on each. Notifications of
     // TvmCtl.dll are posted as uMsg to hWnd when both are given and uMsg lies
-    // in the application range (0x8000 or above); they are always stored for
-    // the operations that wait for them. On failure the object is left
+    // in the application range (0x8000 or above); while a registration waits
+    // for its answer they are also kept for it. On failure the object is left
     // half-open (not open, libraries possibly loaded) until Close.
     bool Open(HWND hWnd, UINT uMsg);
     // Closes what is open and frees what is loaded; does nothing on a closed
@@ -72,13 +72,19 @@ public:
     // schedule file: the entry written, or the file swept after a deletion.
     //
     // Registers the programme without the user: a worker thread presses OK
-    // in mAgicTV5's new-reservation window. False when it collides with a
-    // listed reservation on its input, or the thread cannot start; true once
-    // the registration has been started.
+    // in the new-reservation window that mAgicTV5 shows for this call, and in
+    // no other. False when it collides with a listed reservation on its input,
+    // the thread cannot start, or the registration is not confirmed.
     bool SetReserve(PROGRAMINFO* pProgram);
     // Registers the programme through mAgicTV5's new-reservation window, which
     // the user confirms. On success the programme holds the reservation as
     // mAgicTV5 stored it (ID, input, times).
+    //
+    // A registration is confirmed by mAgicTV5's notification of a reservation
+    // that carries the input and start asked for, within 10 seconds of its
+    // call (YORVANE_REGISTRATION_WAIT_MS shortens that, for tests). The
+    // calling thread's messages are dispatched meanwhile; a registration asked
+    // for while another one waits, by any CmAgicTV, is refused.
     bool SetReserveDlg(PROGRAMINFO* pProgram);
     // Changes the matching reservation to the programme without asking.
     bool UpdateResere(PROGRAMINFO* pProgram);
