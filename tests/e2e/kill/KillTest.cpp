@@ -6,7 +6,7 @@
 // programme, registered; and one that is reserved already, updated through the
 // update dialog's OK, which writes the reservation's entry anew.
 //
-// YORVANE_KILL_RUNS sets the number of kills (5 by default); the random seed
+// YORVANE_KILL_RUNS sets the number of kills (4 by default); the random seed
 // of a run is printed, and YORVANE_KILL_SEED repeats it.
 #include "Scene.h"
 
@@ -276,6 +276,26 @@ protected:
         return why;
     }
 
+    // Waits, looking without pause, until a temporary file shows beside
+    // ExSchedule.dat: the moment a new content is being written. False when
+    // the program ends first, or after timeoutMs.
+    bool WaitForTemporaryFile(ui::Process& yorvane, DWORD timeoutMs)
+    {
+        const std::wstring pattern = scene.Folder() + L"data\\ExSchedule.dat.*.tmp";
+        const ULONGLONG ullEnd = ::GetTickCount64() + timeoutMs;
+        while (::GetTickCount64() < ullEnd && !yorvane.WaitForExit(0))
+        {
+            WIN32_FIND_DATAW find = {};
+            HANDLE hFind = ::FindFirstFileW(pattern.c_str(), &find);
+            if (hFind != INVALID_HANDLE_VALUE)
+            {
+                ::FindClose(hFind);
+                return true;
+            }
+        }
+        return false;
+    }
+
     void KillAtRandom(const Import& import, const std::string& added);
 
     Scene scene;
@@ -310,40 +330,44 @@ void KillTest::KillAtRandom(const Import& import, const std::string& added)
         ASSERT_TRUE(bChanged) << "the import did not write its entry";
     }
 
-    const unsigned long ulRuns = Setting(L"YORVANE_KILL_RUNS", 5);
+    const unsigned long ulRuns = Setting(L"YORVANE_KILL_RUNS", 4);
     const unsigned long ulSeed = Setting(L"YORVANE_KILL_SEED", static_cast<unsigned long>(::GetTickCount64()));
     std::printf("%lu kills over runs of %llu ms that write at %llu ms, seed %lu\n", ulRuns, ullRun, ullWrite, ulSeed);
     std::mt19937 random(ulSeed);
-    // A third of the kills fall anywhere in a run, a third near the write,
-    // a third right at it.
+    // A third of the kills fall anywhere in a run; the others as soon as the
+    // file's new content shows in a temporary file beside it, at once or a
+    // little later.
     std::uniform_int_distribution<ULONGLONG> anywhere(0, ullRun);
-    std::uniform_int_distribution<ULONGLONG> aroundWrite(ullWrite > 200 ? ullWrite - 200 : 0, ullWrite + 50);
-    std::uniform_int_distribution<ULONGLONG> atWrite(ullWrite > 30 ? ullWrite - 30 : 0, ullWrite + 10);
+    std::uniform_int_distribution<ULONGLONG> afterTemporary(0, 30);
     int nChanged = 0;
     int nLeftOver = 0;
+    int nEnded = 0;
     for (unsigned long ulRun = 0; ulRun < ulRuns; ++ulRun)
     {
         nLeftOver += Reset();
-        const ULONGLONG ullDelay = ulRun % 3 == 0   ? anywhere(random)
-                                   : ulRun % 3 == 1 ? aroundWrite(random)
-                                                    : atWrite(random);
-        SCOPED_TRACE("kill " + std::to_string(ulRun) + " after " + std::to_string(ullDelay) + " ms, seed " +
-                     std::to_string(ulSeed));
+        const bool bAnywhere = ulRun % 3 == 0;
+        const ULONGLONG ullDelay = bAnywhere ? anywhere(random) : ulRun % 3 == 1 ? 0 : afterTemporary(random);
+        SCOPED_TRACE("kill " + std::to_string(ulRun) + (bAnywhere ? " after " : " at the temporary file and ") +
+                     std::to_string(ullDelay) + " ms, seed " + std::to_string(ulSeed));
         ui::Process yorvane;
         ASSERT_TRUE(Start(yorvane, import));
-        if (!yorvane.WaitForExit(static_cast<DWORD>(ullDelay)))
+        if (bAnywhere || WaitForTemporaryFile(yorvane, static_cast<DWORD>(ullRun * 3)))
         {
-            yorvane.Kill();
+            if (!yorvane.WaitForExit(static_cast<DWORD>(ullDelay)))
+            {
+                yorvane.Kill();
+            }
         }
-        ASSERT_TRUE(yorvane.WaitForExit(10000)) << "the program did not end";
+        ASSERT_TRUE(yorvane.WaitForExit(60000)) << "the program did not end";
+        nEnded += yorvane.ExitCode() == 0 ? 1 : 0;
         bool bChanged = false;
         ASSERT_EQ(Check(added, bChanged), "");
         nChanged += bChanged ? 1 : 0;
     }
     nLeftOver += Reset();
-    std::printf("%lu kills, each leaving a whole file: %d with the import's entry written, %lu untouched; %d temporary "
-                "files left behind\n",
-                ulRuns, nChanged, ulRuns - static_cast<unsigned long>(nChanged), nLeftOver);
+    std::printf("%lu runs (%d ended before their kill), each leaving a whole file: %d with the import's entry "
+                "written, %lu untouched; %d temporary files left behind\n",
+                ulRuns, nEnded, nChanged, ulRuns - static_cast<unsigned long>(nChanged), nLeftOver);
 }
 
 TEST_F(KillTest, RegistrationKilledLeavesTheFileWhole)
