@@ -38,6 +38,7 @@ struct Pending
     bool bDeliver = false;
     int nCode = 0;
     DWORD dwData = 0;
+    DWORD dwDelay = 0;          // milliseconds after the entry point returns
     HANDLE hReturned = nullptr; // set when the entry point returns
     HMODULE hModule = nullptr;  // the thread's reference on this library
 };
@@ -47,6 +48,10 @@ DWORD WINAPI NotifyWhenReturned(LPVOID pParam)
     Pending* pending = static_cast<Pending*>(pParam);
     ::WaitForSingleObject(pending->hReturned, INFINITE);
     ::CloseHandle(pending->hReturned);
+    if (pending->bDeliver && pending->dwDelay != 0)
+    {
+        ::Sleep(pending->dwDelay);
+    }
     void* pData = nullptr;
     if (pending->bDeliver && pending->pConnections->Find(pending->hTvm, pData) && pData != nullptr)
     {
@@ -108,11 +113,12 @@ public:
         return true;
     }
 
-    void Deliver(int nCode, DWORD dwData)
+    void Deliver(int nCode, DWORD dwData, DWORD dwDelay)
     {
         m_pending->bDeliver = true;
         m_pending->nCode = nCode;
         m_pending->dwData = dwData;
+        m_pending->dwDelay = dwDelay;
     }
 
 private:
@@ -165,6 +171,10 @@ DWORD Register(HandleTable& connections, DWORD hTvm, DWORD dwFlag, const tagTVMR
     bool bConfirmed = true;
     if (dwFlag != 0)
     {
+        if (state.switches.dwWindowDelay != 0)
+        {
+            ::Sleep(state.switches.dwWindowDelay);
+        }
         DialogOutcome outcome = ShowNewReservation(::GetActiveWindow(), reservation, state);
         if (outcome == DialogOutcome::Failed)
         {
@@ -207,7 +217,7 @@ DWORD Register(HandleTable& connections, DWORD hTvm, DWORD dwFlag, const tagTVMR
     }
     if (answer.kind == Answer::Notify)
     {
-        notifier.Deliver(static_cast<int>(answer.dwCode), dwNewID);
+        notifier.Deliver(static_cast<int>(answer.dwCode), dwNewID, state.switches.dwNotifyDelay);
     }
     return kOk;
 }

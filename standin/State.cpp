@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 
 namespace standin
 {
@@ -624,6 +625,42 @@ private:
             // At most a minute: a longer pause is a typing error, not a scene.
             return Number(value, sw.dwDialogDelay, 60000);
         }
+        if (key == "window-delay")
+        {
+            return Number(value, sw.dwWindowDelay, 60000);
+        }
+        if (key == "notify-delay")
+        {
+            return Number(value, sw.dwNotifyDelay, 60000);
+        }
+        if (key == "repeat-next")
+        {
+            sw.bRepeatNextReservation = sw.bRepeatNextInput = false;
+            std::string list = Lower(value);
+            for (char& ch : list)
+            {
+                ch = ch == ',' ? ' ' : ch;
+            }
+            std::istringstream names(list);
+            std::string name;
+            while (names >> name)
+            {
+                if (name == "reservations")
+                {
+                    sw.bRepeatNextReservation = true;
+                }
+                else if (name == "inputs")
+                {
+                    sw.bRepeatNextInput = true;
+                }
+                else if (name != "none")
+                {
+                    m_why = "names reservations, inputs or none, not " + name;
+                    return false;
+                }
+            }
+            return true;
+        }
         if (key == "register-ok")
         {
             return ParseAnswer(value, sw.registerOk);
@@ -1055,6 +1092,12 @@ std::string FormatState(const State& state)
     char answer[32];
     w.Line("register-ok = %s", AnswerText(sw.registerOk, answer, sizeof answer));
     w.Line("register-cancel = %s", AnswerText(sw.registerCancel, answer, sizeof answer));
+    w.Line("window-delay = %lu", static_cast<unsigned long>(sw.dwWindowDelay));
+    w.Line("notify-delay = %lu", static_cast<unsigned long>(sw.dwNotifyDelay));
+    w.Line("repeat-next = %s", sw.bRepeatNextReservation && sw.bRepeatNextInput ? "reservations, inputs"
+                               : sw.bRepeatNextReservation                      ? "reservations"
+                               : sw.bRepeatNextInput                            ? "inputs"
+                                                                                : "none");
 
     for (const Input& input : state.inputs)
     {

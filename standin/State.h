@@ -90,6 +90,16 @@ struct Switches
     DWORD dwDialogDelay = 0;
     Answer registerOk = {Answer::Notify, 2};
     Answer registerCancel = {Answer::Notify, 1};
+    // How long the registration call waits before it shows its window, in
+    // milliseconds: a slow mAgicTV5.
+    DWORD dwWindowDelay = 0;
+    // How long a notification waits after its registration call has
+    // returned, in milliseconds: a slow mAgicTV5.
+    DWORD dwNotifyDelay = 0;
+    // The Next calls of a list answer its last record again and leave the
+    // position as it was: a list that never ends.
+    bool bRepeatNextReservation = false;
+    bool bRepeatNextInput = false;
 };
 
 struct State

@@ -137,6 +137,12 @@ extern "C"
                                     {
                                         return kBadArgument;
                                     }
+                                    // A list that never ends: the last reservation again.
+                                    if (state.switches.bRepeatNextReservation)
+                                    {
+                                        return WriteReservation(FindReservation(state, *pdwPosition), pdwPosition,
+                                                                pInfo);
+                                    }
                                     return WriteReservation(FindNext(state, false, *pdwPosition), pdwPosition, pInfo);
                                 });
     }

@@ -200,7 +200,14 @@ extern "C"
                                     {
                                         return kBadArgument;
                                     }
-                                    // The position is the index of the input that comes next.
+                                    // The position is the index of the input that comes next; a list
+                                    // that never ends gives the last input again.
+                                    if (state.switches.bRepeatNextInput)
+                                    {
+                                        return *pdwPosition == 0
+                                                   ? kNoMore
+                                                   : WriteInput(state, *pdwPosition - 1, pdwPosition, pInfo);
+                                    }
                                     return WriteInput(state, *pdwPosition, pdwPosition, pInfo);
                                 });
     }

@@ -1,5 +1,7 @@
-// A file opened for reading bytes, one twin per platform. Windows opens it
-// without sharing, so a file that another program holds open cannot be read.
+// A file opened for reading bytes, one twin per platform. On Windows the
+// sharing is the caller's: without sharing (the default) a file that another
+// program holds open cannot be read; with full sharing it can, and others may
+// write, rename or replace it meanwhile.
 #pragma once
 
 #include "afx/Types.h"
@@ -17,7 +19,13 @@ public:
     RawFile(const RawFile&) = delete;
     RawFile& operator=(const RawFile&) = delete;
 
-    bool OpenForReading(const wchar_t* path);
+    enum class Sharing
+    {
+        None, // nobody else may have the file open
+        All,  // others may read, write and delete (or replace) it
+    };
+
+    bool OpenForReading(const wchar_t* path, Sharing sharing = Sharing::None);
     // Bytes read, 0 at the end of the file, -1 on a read error.
     long Read(void* buffer, size_t count);
     void Close();

@@ -9,7 +9,8 @@
 namespace afx
 {
 
-bool RawFile::OpenForReading(const wchar_t* path)
+// POSIX files have no share modes: every open shares all.
+bool RawFile::OpenForReading(const wchar_t* path, Sharing)
 {
     Close();
     const std::string utf8 = WideToUtf8(path);

@@ -3,10 +3,11 @@
 namespace afx
 {
 
-bool RawFile::OpenForReading(const wchar_t* path)
+bool RawFile::OpenForReading(const wchar_t* path, Sharing sharing)
 {
     Close();
-    HANDLE h = ::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD dwShare = sharing == Sharing::All ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    HANDLE h = ::CreateFileW(path, GENERIC_READ, dwShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
     {
         m_lastError = ::GetLastError();

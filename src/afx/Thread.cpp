@@ -10,8 +10,14 @@ DWORD WINAPI CWinThread::Start(LPVOID self)
 {
     CWinThread* thread = static_cast<CWinThread*>(self);
     const UINT code = thread->m_pfnThreadProc(thread->m_pThreadParams);
-    delete thread;
+    if (thread->m_bAutoDelete)
+        delete thread;
     return code;
+}
+
+DWORD CWinThread::ResumeThread()
+{
+    return ::ResumeThread(m_hThread);
 }
 
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority, UINT nStackSize,

@@ -1,5 +1,8 @@
 // Worker threads started the framework's way: a function taking one pointer,
-// running at once. The thread object deletes itself when the thread ends.
+// running at once (or suspended, on request). The thread object deletes itself
+// when the thread ends, unless its starter clears m_bAutoDelete before the
+// thread runs: the starter may then wait on m_hThread and deletes the object
+// itself.
 #pragma once
 
 #include "afx/Types.h"
@@ -11,8 +14,13 @@ class CWinThread
 public:
     HANDLE m_hThread = nullptr;
     DWORD m_nThreadID = 0;
+    BOOL m_bAutoDelete = TRUE;
 
     ~CWinThread();
+
+    // Lets a thread started with CREATE_SUSPENDED run; the previous suspend
+    // count, or (DWORD)-1 on failure.
+    DWORD ResumeThread();
 
 private:
     friend CWinThread* AfxBeginThread(AFX_THREADPROC, LPVOID, int, UINT, DWORD, LPSECURITY_ATTRIBUTES);
@@ -23,8 +31,8 @@ private:
 };
 
 // Starts pfnThreadProc(pParam) on a new thread. Null when the thread cannot be
-// created. The returned object lives until the thread ends; callers must not
-// use it after that.
+// created. The returned object lives until the thread ends (while
+// m_bAutoDelete is set); callers must not use it after that.
 CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPriority = THREAD_PRIORITY_NORMAL,
                            UINT nStackSize = 0, DWORD dwCreateFlags = 0,
                            LPSECURITY_ATTRIBUTES lpSecurityAttrs = nullptr);

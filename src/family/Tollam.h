@@ -12,6 +12,8 @@
 #include "afx/Time.h"
 #include "afx/Types.h"
 
+#include <vector>
+
 class YORVANE_FAMILY_API CTollam
 {
 public:
@@ -34,7 +36,8 @@ public:
     CString GetTvGuideFileName(CTime tTime);
 
     // mAgicTV5's external preset table: true when the entry was written, false
-    // when it already held that identifier or the table cannot be opened.
+    // when it already held that identifier, the station name is empty or the
+    // table cannot be opened.
     bool SetExternalPreset(const wchar_t* pszStation, DWORD dwChannel);
     // Remove a settings key under the maker's key, and the maker's key once it
     // has no subkey left. An empty tool name removes nothing.
@@ -43,8 +46,8 @@ public:
 
     // Removes the family root in use with everything in it, and the maker
     // folder above it when that is left empty. Refuses (and deletes nothing)
-    // when the root is not a full path, is a drive or share root, or is the
-    // program's folder or one that holds it.
+    // when the root is not a full path, is a drive or share root, or is one of
+    // the protected folders (tollam::ProtectedFolders) or one that holds it.
     void DeleteTollamDatas();
 
     // The sibling tools beside the program: the full path, or empty when the
@@ -93,8 +96,8 @@ bool GetFoldersValue(const wchar_t* pszName, CString& strValue);
 
 // One entry of mAgicTV5's external preset table. GetExtTableValue writes
 // *pdwValue only when the entry exists as a REG_DWORD, and is always true.
-// SetExtTableValue is false only when the table's key can be neither opened
-// nor created.
+// SetExtTableValue is false when the station name is empty (it would name the
+// key's default value) or the table's key can be neither opened nor created.
 bool GetExtTableValue(const wchar_t* pszStation, DWORD* pdwValue);
 bool SetExtTableValue(const wchar_t* pszStation, DWORD dwValue);
 
@@ -121,8 +124,15 @@ CString FileBeside(const CString& strFolder, const wchar_t* pszFile);
 // Starts the PomFray at strPath, its path quoted on the command line and
 // followed by " /s" when bSilent. False only when strPath is empty.
 bool StartPomFray(const CString& strPath, bool bSilent);
+// The folders that must never go with the family's data: the program's
+// folder and the shell's folders of the user, the system and the programs
+// (the profile, AppData, Local AppData, Documents, Desktop, Windows, the
+// program folders, ...), as this system has them.
+std::vector<CString> ProtectedFolders();
 // Whether the family root may be deleted with all in it: a full path that is
-// neither a drive or share root nor the program folder or one that holds it.
-bool IsDeletableFamilyRoot(const CString& strRoot, const CString& strProgramFolder);
+// not a drive or share root, nor one of the protected folders or a folder
+// that holds one (compared as full paths, ignoring case). False when a
+// protected folder has no full path.
+bool IsDeletableFamilyRoot(const CString& strRoot, const std::vector<CString>& protectedFolders);
 
 } // namespace tollam

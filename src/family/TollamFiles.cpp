@@ -2,6 +2,7 @@
 // and shortcuts.
 #include "family/Tollam.h"
 
+#include <knownfolders.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -84,6 +85,47 @@ bool SamePathNoCase(const wchar_t* pszA, int cchA, const wchar_t* pszB, int cchB
     return ::CompareStringOrdinal(pszA, cchA, pszB, cchB, TRUE) == CSTR_EQUAL;
 }
 
+// The shell's folders that hold what a user keeps, or what the system and
+// the programs need: neither they nor a folder that holds one may go with the
+// family's data, whatever the folder override says.
+const KNOWNFOLDERID* const kShellFolders[] = {
+    &FOLDERID_Profile,
+    &FOLDERID_UserProfiles,
+    &FOLDERID_RoamingAppData,
+    &FOLDERID_LocalAppData,
+    &FOLDERID_LocalAppDataLow,
+    &FOLDERID_Documents,
+    &FOLDERID_Desktop,
+    &FOLDERID_Downloads,
+    &FOLDERID_Pictures,
+    &FOLDERID_Music,
+    &FOLDERID_Videos,
+    &FOLDERID_Favorites,
+    &FOLDERID_Templates,
+    &FOLDERID_StartMenu,
+    &FOLDERID_Programs,
+    &FOLDERID_Startup,
+    &FOLDERID_SendTo,
+    &FOLDERID_Windows,
+    &FOLDERID_System,
+    &FOLDERID_SystemX86,
+    &FOLDERID_Fonts,
+    &FOLDERID_ProgramFiles,
+    &FOLDERID_ProgramFilesX86,
+    &FOLDERID_ProgramFilesX64,
+    &FOLDERID_ProgramFilesCommon,
+    &FOLDERID_ProgramFilesCommonX86,
+    &FOLDERID_ProgramFilesCommonX64,
+    &FOLDERID_ProgramData,
+    &FOLDERID_Public,
+    &FOLDERID_PublicDesktop,
+    &FOLDERID_PublicDocuments,
+    &FOLDERID_CommonStartMenu,
+    &FOLDERID_CommonPrograms,
+    &FOLDERID_CommonStartup,
+    &FOLDERID_CommonTemplates,
+};
+
 bool IsFolderLink(DWORD dwAttributes)
 {
     const DWORD dwLink = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
@@ -92,22 +134,42 @@ bool IsFolderLink(DWORD dwAttributes)
 
 } // namespace
 
-bool tollam::IsDeletableFamilyRoot(const CString& strRoot, const CString& strProgramFolder)
+std::vector<CString> tollam::ProtectedFolders()
+{
+    std::vector<CString> folders{ProgramFolder()};
+    for (const KNOWNFOLDERID* pId : kShellFolders)
+    {
+        // A folder that this system does not have (the 64-bit program files
+        // in a 32-bit program, say) protects nothing.
+        PWSTR pszPath = nullptr;
+        if (SUCCEEDED(::SHGetKnownFolderPath(*pId, KF_FLAG_DONT_VERIFY, nullptr, &pszPath)) && pszPath && *pszPath)
+            folders.emplace_back(pszPath);
+        ::CoTaskMemFree(pszPath);
+    }
+    return folders;
+}
+
+bool tollam::IsDeletableFamilyRoot(const CString& strRoot, const std::vector<CString>& protectedFolders)
 {
     const CString strFullRoot = FullFolderPath(strRoot);
-    const CString strFullProgram = FullFolderPath(strProgramFolder);
-    // Without both paths there is no telling what the deletion would take.
-    if (strFullRoot.IsEmpty() || strFullProgram.IsEmpty() || IsRootFolder(strFullRoot))
+    if (strFullRoot.IsEmpty() || IsRootFolder(strFullRoot))
         return false;
 
     const int cchRoot = strFullRoot.GetLength();
-    const int cchProgram = strFullProgram.GetLength();
-    if (SamePathNoCase(strFullRoot, cchRoot, strFullProgram, cchProgram))
-        return false;
-    // A folder that holds the program folder.
-    if (cchProgram > cchRoot && strFullProgram[cchRoot] == L'\\' &&
-        SamePathNoCase(strFullRoot, cchRoot, strFullProgram, cchRoot))
-        return false;
+    for (const CString& strProtected : protectedFolders)
+    {
+        // Without the folder's path there is no telling what the deletion
+        // would take.
+        const CString strFull = FullFolderPath(strProtected);
+        if (strFull.IsEmpty())
+            return false;
+        const int cch = strFull.GetLength();
+        if (SamePathNoCase(strFullRoot, cchRoot, strFull, cch))
+            return false;
+        // A folder that holds the protected one.
+        if (cch > cchRoot && strFull[cchRoot] == L'\\' && SamePathNoCase(strFullRoot, cchRoot, strFull, cchRoot))
+            return false;
+    }
     return true;
 }
 
@@ -156,7 +218,7 @@ int CTollam::_DeleteFolderFiles(const wchar_t* pszPath)
 void CTollam::DeleteTollamDatas()
 {
     const CString strRoot = FullFolderPath(_GetFolders(L""));
-    if (!tollam::IsDeletableFamilyRoot(strRoot, _GetExePath()))
+    if (!tollam::IsDeletableFamilyRoot(strRoot, tollam::ProtectedFolders()))
         return;
 
     _DeleteFolderFiles(strRoot);

@@ -44,6 +44,9 @@ bool GetExtTableValue(const wchar_t* pszStation, DWORD* pdwValue)
 
 bool SetExtTableValue(const wchar_t* pszStation, DWORD dwValue)
 {
+    // An empty name is the key's default value, no station's entry.
+    if (pszStation == nullptr || *pszStation == L'\0')
+        return false;
     HKEY hKey = nullptr;
     wchar_t szClass[] = L"";
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, kExtTableKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
@@ -57,6 +60,8 @@ bool SetExtTableValue(const wchar_t* pszStation, DWORD dwValue)
 
 bool CTollam::SetExternalPreset(const wchar_t* pszStation, DWORD dwChannel)
 {
+    if (pszStation == nullptr || *pszStation == L'\0')
+        return false;
     // A missing entry reads as all bits set, so that identifier counts as
     // already stored.
     DWORD dwStored = 0xFFFFFFFF;

@@ -97,14 +97,16 @@ bool CTollam::PomFrayExecute(bool bSilent)
 
 bool CTollam::CheckPomFrayExecute()
 {
-    const HANDLE hMutex = ::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kPomFrayMutex);
-    if (!hMutex)
+    // The mutex only shows that PomFray runs. One that this program may not
+    // open (PomFray runs as another user, or elevated) exists all the same.
+    const HANDLE hMutex = ::OpenMutexW(SYNCHRONIZE, FALSE, kPomFrayMutex);
+    if (!hMutex && ::GetLastError() != ERROR_ACCESS_DENIED)
     {
         m_hPomFrayWnd = nullptr;
         return false;
     }
-    // The mutex only shows that PomFray runs.
-    ::CloseHandle(hMutex);
+    if (hMutex)
+        ::CloseHandle(hMutex);
     m_hPomFrayWnd = ::FindWindowW(nullptr, kPomFrayTitle);
     return true;
 }

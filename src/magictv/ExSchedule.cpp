@@ -10,7 +10,14 @@
 // key and the station in quotation marks. UTF-8 with the byte-order mark, CR
 // LF line ends; a reader takes the mark and a lone LF as optional. The file is
 // opened, used and closed within each call; nothing is cached.
+//
+// The family's tools share the file. It is read with full sharing, so that a
+// tool holding it open does not make a read fail, and it is only ever written
+// whole: the new content goes to a temporary file beside it, which then
+// replaces it. Whatever ends the process, the file holds its old content or
+// its new one, each with its byte-order mark and header.
 #include "magictv/EntryPoints.h"
+#include "magictv/RecordWalk.h"
 #include "magictv/mAgicTV.h"
 
 #include "afx/CodePage.h"
@@ -68,7 +75,7 @@ ReadResult ReadLines(const CString& strPath, std::vector<CString>& lines)
 {
     lines.clear();
     afx::RawFile file;
-    if (!file.OpenForReading(strPath))
+    if (!file.OpenForReading(strPath, afx::RawFile::Sharing::All))
     {
         return file.LastError() == ERROR_FILE_NOT_FOUND ? ReadResult::Missing : ReadResult::Unreadable;
     }
@@ -146,6 +153,11 @@ bool WriteAll(HANDLE hFile, const std::string& bytes)
            cbWritten == bytes.size();
 }
 
+// A tool of the family that reads the file at the moment it is replaced
+// holds it only briefly: the replace is tried again for a short while.
+constexpr int kReplaceTries = 20;
+constexpr DWORD kReplacePauseMs = 50;
+
 // Puts the bytes in the file's place in one step: they go to a temporary file
 // in the same folder first, which then replaces the file. Whatever happens on
 // the way (the process ends, the disk fills), the file holds either its old or
@@ -163,39 +175,45 @@ bool ReplaceWhole(const CString& strPath, const std::string& bytes)
     // On the disk before it takes the file's place.
     const bool bWritten = WriteAll(hFile, bytes) && ::FlushFileBuffers(hFile);
     ::CloseHandle(hFile);
-    if (!bWritten || !::MoveFileExW(strTemp, strPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    bool bReplaced = false;
+    for (int nTry = 0; bWritten && !bReplaced && nTry < kReplaceTries; ++nTry)
     {
-        ::DeleteFileW(strTemp);
-        return false;
-    }
-    return true;
-}
-
-// Appends the bytes, creating the file when it is missing; an empty file gets
-// the byte-order mark first. An append that cannot be completed is taken back,
-// so no part of a line stays behind.
-bool Append(const CString& strPath, const std::string& bytes)
-{
-    HANDLE hFile =
-        ::CreateFileW(strPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
-    {
-        return false;
-    }
-    LARGE_INTEGER size = {};
-    LARGE_INTEGER zero = {};
-    bool bDone = ::GetFileSizeEx(hFile, &size) && ::SetFilePointerEx(hFile, zero, nullptr, FILE_END);
-    if (bDone)
-    {
-        bDone = WriteAll(hFile, size.QuadPart == 0 ? kUtf8Mark + bytes : bytes);
-        if (!bDone)
+        if (nTry > 0)
         {
-            ::SetFilePointerEx(hFile, size, nullptr, FILE_BEGIN);
-            ::SetEndOfFile(hFile);
+            ::Sleep(kReplacePauseMs);
+        }
+        bReplaced = ::MoveFileExW(strTemp, strPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+        // Another program holds the file (or its folder entry); anything
+        // else does not pass by waiting.
+        const DWORD dwError = bReplaced ? ERROR_SUCCESS : ::GetLastError();
+        if (dwError != ERROR_SHARING_VIOLATION && dwError != ERROR_ACCESS_DENIED)
+        {
+            break;
         }
     }
-    ::CloseHandle(hFile);
-    return bDone;
+    if (!bReplaced)
+    {
+        ::DeleteFileW(strTemp);
+    }
+    return bReplaced;
+}
+
+// The whole file: byte-order mark, header and the entry lines (without their
+// line ends), in one replace.
+bool WriteSchedule(const CString& strPath, const std::vector<CString>& lines)
+{
+    CString strText = HeaderLine();
+    for (const CString& strLine : lines)
+    {
+        strText += strLine + L"\n";
+    }
+    return ReplaceWhole(strPath, kUtf8Mark + ToFileBytes(strText));
+}
+
+// An entry line of _ExScheduleData without its line end.
+CString WithoutLineEnd(const CString& strLine)
+{
+    return strLine.Right(1) == L"\n" ? strLine.Left(strLine.GetLength() - 1) : strLine;
 }
 
 } // namespace
@@ -263,16 +281,127 @@ bool CmAgicTV::_GetExSchedule(RESERVEINFO* pInfo)
     return true;
 }
 
+enum class CmAgicTV::SweepOutcome : int
+{
+    Kept,       // kept: the entries of the reservations mAgicTV5 lists
+    NoFile,     // there is no file: nothing to keep
+    NotListed,  // mAgicTV5's list cannot be had: kept: every line as it stands
+    Unreadable, // the file is there but cannot be read: nothing may replace it
+};
+
+CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERVEINFO* pLeaveOut,
+                                                  std::vector<CString>& kept)
+{
+    kept.clear();
+    std::vector<CString> lines;
+    switch (ReadLines(strPath, lines))
+    {
+    case ReadResult::Read:
+        break;
+    case ReadResult::Missing:
+        return SweepOutcome::NoFile;
+    case ReadResult::Unreadable:
+        // Another program holds it, or the disk fails: what it holds stays.
+        return SweepOutcome::Unreadable;
+    }
+
+    // Everything after a wrong header goes; so does the wrong header itself.
+    if (lines.empty() || !IsHeader(lines[0]))
+    {
+        return SweepOutcome::Kept;
+    }
+    std::vector<Entry> entries;
+    for (size_t i = 1; i < lines.size(); ++i)
+    {
+        entries.push_back(ParseEntry(lines[i]));
+    }
+    if (entries.empty())
+    {
+        return SweepOutcome::Kept;
+    }
+
+    // Without mAgicTV5's whole list there is no telling which lines belong to
+    // no reservation: none goes.
+    auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl) : nullptr;
+    auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl) : nullptr;
+    if (pfnFirst == nullptr || pfnNext == nullptr)
+    {
+        kept.assign(lines.begin() + 1, lines.end());
+        return SweepOutcome::NotListed;
+    }
+
+    // The lines of the reservations that mAgicTV5 lists, in its order, each
+    // with the reservation's current ID, input and key. A first call that
+    // finds nothing is an empty list: every line goes.
+    RESERVEINFO work;
+    DWORD dwPosition = 0;
+    magictv::RecordWalk walk;
+    for (DWORD dwResult = pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve); dwResult == 0 && walk.Take(dwPosition);
+         dwResult = pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve))
+    {
+        const CString strDateKey = _GetContinueDate(&work.m_tvmReserve);
+        for (const Entry& entry : entries)
+        {
+            if (!Matches(entry, work.m_tvmReserve, strDateKey))
+            {
+                continue;
+            }
+            work.m_strStation = entry.strStation;
+            // Compared unsigned: a negative number counts as 20000 or more.
+            work.m_dwKind = static_cast<DWORD>(entry.nKindAndID) < kKindHigh ? 0 : kKindHigh;
+            const bool bLeftOut =
+                pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == work.m_tvmReserve.dwReserveID;
+            if (!work.m_strStation.IsEmpty() && !bLeftOut)
+            {
+                kept.push_back(WithoutLineEnd(_ExScheduleData(&work)));
+            }
+            break; // a later line for the same reservation is dropped
+        }
+    }
+    if (walk.WasCut())
+    {
+        kept.assign(lines.begin() + 1, lines.end());
+        return SweepOutcome::NotListed;
+    }
+    return SweepOutcome::Kept;
+}
+
 bool CmAgicTV::_SetExSchedule(RESERVEINFO* pInfo)
 {
     if (pInfo->m_strStation.IsEmpty())
     {
         return false;
     }
-    // Removes the reservation's old line, whatever its input and key were,
-    // and makes the file when it is missing.
-    _DeleteExSchedule(pInfo);
-    return Append(_GetExScheduleName(), ToFileBytes(_ExScheduleData(pInfo)));
+    // One read and one replace: the sweep's lines, without the reservation's
+    // old line (whatever its input and key were), and the new entry. No moment
+    // comes between the two where the file lacks both.
+    const CString strPath = _GetExScheduleName();
+    std::vector<CString> kept;
+    switch (_SweepExSchedule(strPath, pInfo, kept))
+    {
+    case SweepOutcome::Kept:
+    case SweepOutcome::NoFile:
+        break;
+    case SweepOutcome::NotListed:
+    {
+        // Every line stays but one that this entry takes the place of.
+        const CString strDateKey = _GetContinueDate(&pInfo->m_tvmReserve);
+        std::vector<CString> others;
+        for (const CString& strLine : kept)
+        {
+            if (!Matches(ParseEntry(strLine), pInfo->m_tvmReserve, strDateKey))
+            {
+                others.push_back(strLine);
+            }
+        }
+        kept.swap(others);
+        break;
+    }
+    case SweepOutcome::Unreadable:
+        return false;
+    }
+    kept.push_back(WithoutLineEnd(_ExScheduleData(pInfo)));
+    return WriteSchedule(strPath, kept);
 }
 
 bool CmAgicTV::_DeleteExSchedule(RESERVEINFO* pLeaveOut)
@@ -282,61 +411,18 @@ bool CmAgicTV::_DeleteExSchedule(RESERVEINFO* pLeaveOut)
         return false;
     }
     const CString strPath = _GetExScheduleName();
-    std::vector<CString> lines;
-    switch (ReadLines(strPath, lines))
+    std::vector<CString> kept;
+    switch (_SweepExSchedule(strPath, pLeaveOut, kept))
     {
-    case ReadResult::Read:
+    case SweepOutcome::Kept:
+        return WriteSchedule(strPath, kept);
+    case SweepOutcome::NoFile:
+        // Made with its header alone; there was nothing to rewrite.
+        WriteSchedule(strPath, kept);
+        return false;
+    case SweepOutcome::NotListed:
+    case SweepOutcome::Unreadable:
         break;
-    case ReadResult::Missing:
-        ReplaceWhole(strPath, kUtf8Mark + ToFileBytes(HeaderLine()));
-        return false;
-    case ReadResult::Unreadable:
-        // Another program holds it, or the disk fails: what it holds stays.
-        return false;
     }
-
-    // Everything after a wrong header goes; so does the wrong header itself.
-    std::vector<Entry> entries;
-    if (!lines.empty() && IsHeader(lines[0]))
-    {
-        for (size_t i = 1; i < lines.size(); ++i)
-        {
-            entries.push_back(ParseEntry(lines[i]));
-        }
-    }
-
-    // The lines of the reservations that mAgicTV5 lists, in its order, each
-    // with the reservation's current ID, input and key.
-    CString strContent;
-    auto pfnFirst = tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl);
-    auto pfnNext = tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl);
-    if (!entries.empty() && pfnFirst != nullptr)
-    {
-        RESERVEINFO work;
-        DWORD dwPosition = 0;
-        for (DWORD dwResult = pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve); dwResult == 0;
-             dwResult = pfnNext != nullptr ? pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve) : 1)
-        {
-            const CString strDateKey = _GetContinueDate(&work.m_tvmReserve);
-            for (const Entry& entry : entries)
-            {
-                if (!Matches(entry, work.m_tvmReserve, strDateKey))
-                {
-                    continue;
-                }
-                work.m_strStation = entry.strStation;
-                // Compared unsigned: a negative number counts as 20000 or more.
-                work.m_dwKind = static_cast<DWORD>(entry.nKindAndID) < kKindHigh ? 0 : kKindHigh;
-                const bool bLeftOut =
-                    pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == work.m_tvmReserve.dwReserveID;
-                if (!work.m_strStation.IsEmpty() && !bLeftOut)
-                {
-                    strContent += _ExScheduleData(&work);
-                }
-                break; // a later line for the same reservation is dropped
-            }
-        }
-    }
-
-    return ReplaceWhole(strPath, kUtf8Mark + ToFileBytes(HeaderLine() + strContent));
+    return false;
 }

@@ -5,25 +5,69 @@
 #include "afx/LibrarySearch.h"
 
 #include <atomic>
+#include <cwchar>
 #include <type_traits>
 
 namespace
 {
 
-// One set per process, shared by every CmAgicTV and the notification
-// callback. TvmCtl.dll may call back on a thread of its own, so the code and
-// its datum are published the way a waiting reader needs them: the datum is
-// stored before the code, the code with release and read with acquire, so a
-// reader that sees a new code also sees its datum.
+// The window and message of the last Open, for the family's tools that want
+// mAgicTV5's notifications posted to them.
 std::atomic<HWND> s_hNotifyWnd{nullptr};
 std::atomic<UINT> s_uNotifyMsg{0};
-std::atomic<int> s_nNotifyCode{0};
-std::atomic<DWORD> s_dwNotifyData{0};
+
+// No notification yet: set before every registration.
+constexpr int kNoNotification = -1;
+// The only code that means the reservation was made; its datum is the ID.
+constexpr int kReservationMade = 2;
+
+// The longest wait for mAgicTV5's answer to a registration. The environment
+// variable YORVANE_REGISTRATION_WAIT_MS (milliseconds) shortens it, for tests
+// that let a registration go unanswered; it cannot make the wait longer.
+constexpr DWORD kRegistrationWaitMs = 10000;
+const wchar_t kRegistrationWaitVariable[] = L"YORVANE_REGISTRATION_WAIT_MS";
+
+// One registration at a time in the process, whichever CmAgicTV makes it:
+// mAgicTV5's notification names no registration, so two that waited at once
+// could take each other's answer. The registration that waits is armed with
+// a token; the callback keeps a notification only while one is armed, so an
+// answer that comes after its registration gave up is dropped, and one that
+// comes while the next registration waits is checked against what that one
+// asked for. TvmCtl.dll may call back on a thread of its own: the lock keeps
+// the token, the code and its datum together.
+SRWLOCK s_lockNotify = SRWLOCK_INIT;
+unsigned long s_nArmedToken = 0; // 0: no registration waits
+unsigned long s_nLastToken = 0;
+int s_nNotifyCode = kNoNotification;
+DWORD s_dwNotifyData = 0;
+
+class NotifyLock
+{
+public:
+    NotifyLock() { ::AcquireSRWLockExclusive(&s_lockNotify); }
+    ~NotifyLock() { ::ReleaseSRWLockExclusive(&s_lockNotify); }
+    NotifyLock(const NotifyLock&) = delete;
+    NotifyLock& operator=(const NotifyLock&) = delete;
+};
+
+// Set by the callback when it keeps a notification: it ends the wait at once.
+HANDLE NotifiedEvent()
+{
+    static const HANDLE s_hNotified = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    return s_hNotified;
+}
 
 void CALLBACK TvmNotifyProc(int nCode, DWORD dwData)
 {
-    s_dwNotifyData.store(dwData, std::memory_order_relaxed);
-    s_nNotifyCode.store(nCode, std::memory_order_release);
+    {
+        NotifyLock lock;
+        if (s_nArmedToken != 0)
+        {
+            s_nNotifyCode = nCode;
+            s_dwNotifyData = dwData;
+            ::SetEvent(NotifiedEvent());
+        }
+    }
 
     // Only messages of the application range are posted: a caller that gives
     // a system or control message number gets nothing sent in its name.
@@ -37,12 +81,114 @@ void CALLBACK TvmNotifyProc(int nCode, DWORD dwData)
 
 static_assert(std::is_same<decltype(TvmNotifyProc), tv::TvmNotifyFn>::value, "the callback's signature");
 
-// No notification yet: set before every registration.
-constexpr int kNoNotification = -1;
-// The only code that means the reservation was made; its datum is the ID.
-constexpr int kReservationMade = 2;
-// The wait for the notification is bounded by passes, not by time.
-constexpr int kMaxPasses = 500000;
+// A registration armed for the length of its call and its wait; its token is
+// 0 when another registration was armed already.
+class ArmedRegistration
+{
+public:
+    ArmedRegistration()
+    {
+        NotifyLock lock;
+        if (s_nArmedToken != 0)
+        {
+            return;
+        }
+        if (++s_nLastToken == 0)
+        {
+            ++s_nLastToken; // 0 stands for no registration
+        }
+        m_nToken = s_nArmedToken = s_nLastToken;
+        s_nNotifyCode = kNoNotification;
+        ::ResetEvent(NotifiedEvent());
+    }
+    ~ArmedRegistration()
+    {
+        if (m_nToken != 0)
+        {
+            NotifyLock lock;
+            s_nArmedToken = 0;
+        }
+    }
+    ArmedRegistration(const ArmedRegistration&) = delete;
+    ArmedRegistration& operator=(const ArmedRegistration&) = delete;
+
+    bool IsArmed() const { return m_nToken != 0; }
+
+    // The notification kept since the last call, if any.
+    bool Take(int& nCode, DWORD& dwData) const
+    {
+        NotifyLock lock;
+        if (s_nArmedToken != m_nToken || s_nNotifyCode == kNoNotification)
+        {
+            return false;
+        }
+        nCode = s_nNotifyCode;
+        dwData = s_dwNotifyData;
+        s_nNotifyCode = kNoNotification;
+        return true;
+    }
+
+private:
+    unsigned long m_nToken = 0;
+};
+
+DWORD RegistrationWaitMs()
+{
+    wchar_t szValue[16] = {};
+    const DWORD cch = ::GetEnvironmentVariableW(kRegistrationWaitVariable, szValue, 16);
+    if (cch == 0 || cch >= 16)
+    {
+        return kRegistrationWaitMs;
+    }
+    wchar_t* pszEnd = nullptr;
+    const unsigned long ulValue = std::wcstoul(szValue, &pszEnd, 10);
+    if (pszEnd == szValue || *pszEnd != L'\0' || ulValue > kRegistrationWaitMs)
+    {
+        return kRegistrationWaitMs;
+    }
+    return static_cast<DWORD>(ulValue);
+}
+
+// Sleeps until the notification comes, a message reaches this thread, or
+// dwMs pass, then dispatches every message queued: the thread's windows (the
+// new-reservation window among them) go on working while it waits. False when
+// WM_QUIT came: it is posted again for the thread's own loop, and the wait
+// ends.
+bool WaitServingMessages(DWORD dwMs)
+{
+    HANDLE hNotified = NotifiedEvent();
+    // Without the event the notification cannot wake the wait: look often.
+    const DWORD dwWoken =
+        hNotified != nullptr
+            ? ::MsgWaitForMultipleObjectsEx(1, &hNotified, dwMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE)
+            : ::MsgWaitForMultipleObjectsEx(0, nullptr, dwMs < 10 ? dwMs : 10, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (dwWoken == WAIT_FAILED)
+    {
+        ::Sleep(dwMs < 10 ? dwMs : 10);
+    }
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (msg.message == WM_QUIT)
+        {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+// The reservation mAgicTV5 made is the one asked for: same input, and the
+// same start to the minute.
+bool IsRequested(const tagTVMRESERVEINFO& made, const tagTVMRESERVEINFO& asked)
+{
+    const SYSTEMTIME& a = made.stStart;
+    const SYSTEMTIME& b = asked.stStart;
+    return made.ChannelInfo.dwChannel == asked.ChannelInfo.dwChannel && a.wYear == b.wYear && a.wMonth == b.wMonth &&
+           a.wDay == b.wDay && a.wHour == b.wHour && a.wMinute == b.wMinute;
+}
 
 } // namespace
 
@@ -172,31 +318,51 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     auto pfnSet = tv::GetEntry<tv::TvmSetReservation>(m_hTvmCtl);
     if (!pfnSet)
         return false;
-    s_nNotifyCode.store(kNoNotification, std::memory_order_release);
+    // A registration asked for by a handler that runs inside another's wait
+    // (a second import handed over meanwhile) is refused.
+    const ArmedRegistration armed;
+    if (!armed.IsArmed())
+        return false;
     if (pfnSet(m_hTvm, bFlag ? 1 : 0, &pReserve->m_tvmReserve) != 0)
         return false;
 
     // mAgicTV5 answers through the notification, possibly from a thread of its
-    // own. Keep this thread's windows alive meanwhile: its new-reservation
-    // window and anything else the thread owns go on working.
-    for (int pass = 0; pass < kMaxPasses && s_nNotifyCode.load(std::memory_order_acquire) == kNoNotification; ++pass)
+    // own. Wait for it, bounded by time, asleep between messages.
+    RESERVEINFO made;
+    bool bMade = false;
+    bool bQuit = false;
+    const DWORD dwBound = RegistrationWaitMs();
+    const ULONGLONG ullStart = ::GetTickCount64();
+    for (;;)
     {
-        MSG msg;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        int nCode = kNoNotification;
+        DWORD dwReserveID = 0;
+        if (armed.Take(nCode, dwReserveID))
         {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
+            if (nCode != kReservationMade)
+                break;
+            // A reservation other than the one asked for is the late answer
+            // of an earlier registration that gave up waiting: not this one's.
+            made.m_strStation = pReserve->m_strStation;
+            if (_FindReservation(dwReserveID, &made) && IsRequested(made.m_tvmReserve, pReserve->m_tvmReserve))
+            {
+                bMade = true;
+                break;
+            }
         }
+        const ULONGLONG ullWaited = ::GetTickCount64() - ullStart;
+        if (bQuit || ullWaited >= dwBound)
+            break;
+        bQuit = !WaitServingMessages(dwBound - static_cast<DWORD>(ullWaited));
     }
-    if (s_nNotifyCode.load(std::memory_order_acquire) != kReservationMade)
+    if (!bMade)
         return false;
-    const DWORD dwReserveID = s_dwNotifyData.load(std::memory_order_relaxed);
 
-    // Read the reservation back as mAgicTV5 stored it, but keep the station
-    // and kind the caller gave: mAgicTV5's record has no room for them.
+    // The reservation as mAgicTV5 stored it, but with the station and kind the
+    // caller gave: mAgicTV5's record has no room for them.
     const CString strStation = pReserve->m_strStation;
     const DWORD dwKind = pReserve->m_dwKind;
-    _FindReservation(dwReserveID, pReserve);
+    CopyReserveInfo(&made, pReserve);
     pReserve->m_strStation = strStation;
     pReserve->m_dwKind = dwKind;
     _SetExSchedule(pReserve);

@@ -10,6 +10,8 @@
 #include "afx/Types.h"
 #include "magictv/Records.h"
 
+#include <vector>
+
 class YORVANE_FAMILY_API CmAgicTV
 {
 public:
@@ -20,8 +22,8 @@ public:
 
     // Loads both libraries and opens a connection on each. Notifications of
     // TvmCtl.dll are posted as uMsg to hWnd when both are given and uMsg lies
-    // in the application range (0x8000 or above); they are always stored for
-    // the operations that wait for them. On failure the object is left
+    // in the application range (0x8000 or above); while a registration waits
+    // for its answer they are also kept for it. On failure the object is left
     // half-open (not open, libraries possibly loaded) until Close.
     bool Open(HWND hWnd, UINT uMsg);
     // Closes what is open and frees what is loaded; does nothing on a closed
@@ -59,9 +61,9 @@ public:
     // last identical one in the list wins.
     unsigned int FindReserve(PROGRAMINFO* pProgram);
     // True when no listed reservation on the programme's input overlaps it.
-    // Sets the programme's m_dwChannel to its station's input (0 when no
-    // input carries the station); the first colliding reservation is copied
-    // into pCollision when that is given.
+    // Sets the programme's m_dwChannel to the input a registration of the
+    // programme would use; the first colliding reservation is copied into
+    // pCollision when that is given.
     bool CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision);
     // Same station and overlapping times; needs no connection.
     bool FindReserveTime(PROGRAMINFO* pFirst, PROGRAMINFO* pSecond);
@@ -70,13 +72,19 @@ public:
     // schedule file: the entry written, or the file swept after a deletion.
     //
     // Registers the programme without the user: a worker thread presses OK
-    // in mAgicTV5's new-reservation window. False when it collides with a
-    // listed reservation on its input, or the thread cannot start; true once
-    // the registration has been started.
+    // in the new-reservation window that mAgicTV5 shows for this call, and in
+    // no other. False when it collides with a listed reservation on its input,
+    // the thread cannot start, or the registration is not confirmed.
     bool SetReserve(PROGRAMINFO* pProgram);
     // Registers the programme through mAgicTV5's new-reservation window, which
     // the user confirms. On success the programme holds the reservation as
     // mAgicTV5 stored it (ID, input, times).
+    //
+    // A registration is confirmed by mAgicTV5's notification of a reservation
+    // that carries the input and start asked for, within 10 seconds of its
+    // call (YORVANE_REGISTRATION_WAIT_MS shortens that, for tests). The
+    // calling thread's messages are dispatched meanwhile; a registration asked
+    // for while another one waits, by any CmAgicTV, is refused.
     bool SetReserveDlg(PROGRAMINFO* pProgram);
     // Changes the matching reservation to the programme without asking.
     // False, and nothing sent, when no reservation of mAgicTV5 matches.
@@ -109,6 +117,13 @@ private:
     int _GetExternalPreset(DWORD dwIndex, CString& strStation, tagTVCHANNELINFO* pInfo);
     // The input's name; empty when it needs 128 wide characters or more.
     CString _GetChannelName(tagTVCHANNELINFO* pInfo);
+    // The input that a programme of the station is recorded from: its
+    // preset's input, or else (not in the table, a preset that no input
+    // carries, a failed lookup) the first input, as for an unregistered
+    // station; all zero when there is no input. The collision check and every
+    // registration and update take the input from here, so that what is
+    // checked is what is booked. False, the record unchanged, when not open.
+    bool _GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo);
 
     // Conversions between the two views of a reservation.
     void _ClerTvmReserveInfo(tagTVMRESERVEINFO* pInfo);
@@ -120,8 +135,13 @@ private:
     CString _GetContinueDate(tagTVMRESERVEINFO* pInfo);
     CString _ExScheduleData(RESERVEINFO* pInfo);
     bool _GetExSchedule(RESERVEINFO* pInfo);
+    // Writes the record's entry, replacing its old one: the swept file and
+    // the entry go to disk in one replace.
     bool _SetExSchedule(RESERVEINFO* pInfo);
     bool _DeleteExSchedule(RESERVEINFO* pLeaveOut);
+    // What a sweep of the file at strPath keeps (ExSchedule.cpp).
+    enum class SweepOutcome : int;
+    SweepOutcome _SweepExSchedule(const CString& strPath, RESERVEINFO* pLeaveOut, std::vector<CString>& kept);
 
     // The reservation list.
     bool _GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);

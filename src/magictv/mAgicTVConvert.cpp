@@ -94,8 +94,8 @@ void CmAgicTV::_SetReserveInfo(RESERVEINFO* pInfo, PROGRAMINFO* pProgram)
 {
     tagTVMRESERVEINFO& record = pInfo->m_tvmReserve;
     pInfo->m_strStation = pProgram->m_strStation;
-    // An unregistered station gets the first input.
-    _FindPresetToChannelInfo(pProgram->m_strStation, &record.ChannelInfo);
+    // The input that CheckReserve checks.
+    _GetStationInput(pProgram->m_strStation, &record.ChannelInfo);
     pInfo->m_dwKind = pProgram->m_bKindHigh ? kKindHigh : 0;
 
     // A text that does not fit leaves the array as it was.

@@ -2,6 +2,7 @@
 // names of the inputs.
 #include "magictv/EntryPoints.h"
 #include "magictv/FixedText.h"
+#include "magictv/RecordWalk.h"
 #include "magictv/mAgicTV.h"
 
 namespace
@@ -94,17 +95,15 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
     if (dwResult == 0)
     {
         // The first input that carries the station's channel identifier.
-        if (!_GetFirstExternalInput(&dwPosition, pInfo))
-        {
-            return 3;
-        }
-        do
+        magictv::RecordWalk walk;
+        for (bool bRead = _GetFirstExternalInput(&dwPosition, pInfo); bRead && walk.Take(dwPosition);
+             bRead = _GetNextExternalInput(&dwPosition, pInfo))
         {
             if (pInfo->dwChannel == dwChannel)
             {
                 return 0;
             }
-        } while (_GetNextExternalInput(&dwPosition, pInfo));
+        }
         return 3;
     }
     if (dwResult == kPresetNotInTable)
@@ -152,4 +151,25 @@ CString CmAgicTV::_GetChannelName(tagTVCHANNELINFO* pInfo)
         return CString();
     }
     return CString(afx::AnsiToWide(name));
+}
+
+bool CmAgicTV::_GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo)
+{
+    if (!m_bOpen)
+    {
+        return false;
+    }
+    tagTVCHANNELINFO input = {};
+    const int nFound = _FindPresetToChannelInfo(pszStation, &input);
+    if (nFound != 0 && nFound != 1)
+    {
+        // The search may have stopped on any input: start again from the
+        // first. A stale preset thus books what an unregistered station
+        // books, and the import then records that input as its preset.
+        input = tagTVCHANNELINFO();
+        DWORD dwPosition = 0;
+        _GetFirstExternalInput(&dwPosition, &input);
+    }
+    *pInfo = input;
+    return true;
 }

@@ -2,6 +2,7 @@
 // holds, in time order, with what the schedule file keeps for each and a
 // weekly one dated at its next occurrence.
 #include "magictv/EntryPoints.h"
+#include "magictv/RecordWalk.h"
 #include "magictv/mAgicTV.h"
 
 #include <memory>
@@ -59,8 +60,13 @@ CObList* CmAgicTV::GetReserveList()
     {
         return m_pReserveList;
     }
+    magictv::RecordWalk walk;
     do
     {
+        if (!walk.Take(dwPosition))
+        {
+            break; // the list holds what was read up to the bound
+        }
         _GetExSchedule(&work);
         _GetReservationDate(&work);
         // A date outside the calendar raises CAtlException here; the list
@@ -126,13 +132,14 @@ bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
     struct tm today = {};
     int nBase = tNow.GetLocalTm(&today) != nullptr ? today.tm_wday : -1;
     // The mask names the day a programme starts on; one that runs past
-    // midnight may have started yesterday and still be running.
+    // midnight may have started yesterday and still be running. Yesterday of
+    // a Sunday is the Saturday before: the index stays within the week.
     const bool bOvernight =
         record.stStart.wHour > record.stEnd.wHour ||
         (record.stStart.wHour == record.stEnd.wHour && record.stStart.wMinute > record.stEnd.wMinute);
     if (bOvernight)
     {
-        --nBase;
+        nBase = nBase >= 0 ? (nBase + 6) % 7 : nBase - 1;
     }
     // The seven weekday bits repeated above themselves: indexes up to 13
     // reach into the next week.

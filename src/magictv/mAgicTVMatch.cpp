@@ -2,6 +2,8 @@
 // lookups of one reservation in mAgicTV5.
 #include "magictv/mAgicTV.h"
 
+#include "magictv/RecordWalk.h"
+
 namespace
 {
 
@@ -61,11 +63,9 @@ bool CmAgicTV::CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision)
     {
         return false;
     }
-    // A station whose input cannot be found gets channel 0, not whichever
-    // input the search happened to stop at.
     tagTVCHANNELINFO channel = {};
-    const int nFound = _FindPresetToChannelInfo(pProgram->m_strStation, &channel);
-    pProgram->m_dwChannel = nFound == 3 ? 0 : channel.dwChannel;
+    _GetStationInput(pProgram->m_strStation, &channel);
+    pProgram->m_dwChannel = channel.dwChannel;
 
     if (m_pReserveList == nullptr)
     {
@@ -97,7 +97,9 @@ bool CmAgicTV::_FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo)
 {
     RESERVEINFO work;
     DWORD dwPosition = 0;
-    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead; bRead = _GetNextReservation(&dwPosition, &work))
+    magictv::RecordWalk walk;
+    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead && walk.Take(dwPosition);
+         bRead = _GetNextReservation(&dwPosition, &work))
     {
         if (work.m_tvmReserve.dwReserveID != dwReserveID)
         {
@@ -121,7 +123,9 @@ bool CmAgicTV::_FindReservation(RESERVEINFO* pInfo)
     const tagTVMRESERVEINFO& key = pInfo->m_tvmReserve;
     RESERVEINFO work;
     DWORD dwPosition = 0;
-    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead; bRead = _GetNextReservation(&dwPosition, &work))
+    magictv::RecordWalk walk;
+    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead && walk.Take(dwPosition);
+         bRead = _GetNextReservation(&dwPosition, &work))
     {
         // Fields outside the calendar raise CAtlException.
         const CTime tKey(key.stStart.wYear, key.stStart.wMonth, key.stStart.wDay, key.stStart.wHour,

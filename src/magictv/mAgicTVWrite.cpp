@@ -9,15 +9,80 @@
 #include "afx/Thread.h"
 #include "afx/Time.h"
 
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
 namespace
 {
 
-// The search for mAgicTV5's window and its button is bounded by tries, not by
-// time.
-constexpr int kMaxTries = 500000;
-
 // mAgicTV5's new-reservation window and its confirming button.
 const wchar_t kNewReservationCaption[] = L"新規予約";
+
+// How long the confirming thread sleeps between two looks for the window.
+constexpr DWORD kConfirmPollMs = 5;
+
+// The top-level new-reservation windows of this process: mAgicTV5 shows the
+// one of a registration from inside its call. A window of another process
+// (mAgicTV5's own, opened by the user) is never this registration's.
+std::vector<HWND> OwnNewReservationWindows()
+{
+    std::vector<HWND> windows;
+    for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, nullptr, kNewReservationCaption); hWnd != nullptr;
+         hWnd = ::FindWindowExW(nullptr, hWnd, nullptr, kNewReservationCaption))
+    {
+        DWORD dwProcessId = 0;
+        ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+        if (dwProcessId == ::GetCurrentProcessId())
+            windows.push_back(hWnd);
+    }
+    return windows;
+}
+
+// What SetReserve shares with its confirming thread: the new-reservation
+// windows that were there before the registration (none of them is its own),
+// and the word to stop, given once the registration is over.
+struct NewReserveConfirmation
+{
+    std::vector<HWND> before;
+    std::atomic<bool> bStop{false};
+};
+
+// The confirming thread of one SetReserve, stopped and waited for before the
+// call returns: it never presses a window that shows later.
+class NewReserveConfirmer
+{
+public:
+    NewReserveConfirmer() = default;
+    ~NewReserveConfirmer() { Stop(); }
+    NewReserveConfirmer(const NewReserveConfirmer&) = delete;
+    NewReserveConfirmer& operator=(const NewReserveConfirmer&) = delete;
+
+    bool Start(AFX_THREADPROC pfnProc)
+    {
+        m_confirmation.before = OwnNewReservationWindows();
+        m_pThread = AfxBeginThread(pfnProc, &m_confirmation, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        if (!m_pThread)
+            return false;
+        m_pThread->m_bAutoDelete = FALSE;
+        m_pThread->ResumeThread();
+        return true;
+    }
+
+    void Stop()
+    {
+        if (!m_pThread)
+            return;
+        m_confirmation.bStop = true;
+        ::WaitForSingleObject(m_pThread->m_hThread, INFINITE);
+        delete m_pThread;
+        m_pThread = nullptr;
+    }
+
+private:
+    NewReserveConfirmation m_confirmation;
+    CWinThread* m_pThread = nullptr;
+};
 
 } // namespace
 
@@ -27,19 +92,26 @@ void CmAgicTV::_MakeWorkingRecord(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
     _SetReserveInfo(pReserve, pProgram);
 }
 
-UINT __cdecl CmAgicTV::NewReserveConfirmProc(LPVOID)
+UINT __cdecl CmAgicTV::NewReserveConfirmProc(LPVOID pParam)
 {
-    HWND hWnd = nullptr;
-    for (int n = 0; n < kMaxTries && !hWnd; ++n)
-        hWnd = ::FindWindowW(nullptr, kNewReservationCaption);
-    if (!hWnd)
-        return 0;
-    HWND hOk = nullptr;
-    for (int n = 0; n < kMaxTries && !hOk; ++n)
-        hOk = ::GetDlgItem(hWnd, IDOK);
-    if (!hOk)
-        return 0;
-    ::PostMessageW(hOk, BM_CLICK, 0, 0);
+    NewReserveConfirmation* pConfirmation = static_cast<NewReserveConfirmation*>(pParam);
+    while (!pConfirmation->bStop)
+    {
+        for (HWND hWnd : OwnNewReservationWindows())
+        {
+            const std::vector<HWND>& before = pConfirmation->before;
+            if (std::find(before.begin(), before.end(), hWnd) != before.end())
+                continue;
+            // The button may not be made yet: the next look finds it.
+            HWND hOk = ::GetDlgItem(hWnd, IDOK);
+            if (hOk && !pConfirmation->bStop)
+            {
+                ::PostMessageW(hOk, BM_CLICK, 0, 0);
+                return 0;
+            }
+        }
+        ::Sleep(kConfirmPollMs);
+    }
     return 0;
 }
 
@@ -53,11 +125,13 @@ bool CmAgicTV::SetReserve(PROGRAMINFO* pProgram)
     reserve.m_tvmReserve.dwMode = static_cast<DWORD>(pProgram->m_nMode + 1);
     reserve.m_tvmReserve.bOption = pProgram->m_bOption ? 1 : 0;
 
-    // Presses OK in mAgicTV5's window once it shows; nobody waits for it.
-    if (!AfxBeginThread(&CmAgicTV::NewReserveConfirmProc, nullptr))
+    // Presses OK in mAgicTV5's window once it shows.
+    NewReserveConfirmer confirmer;
+    if (!confirmer.Start(&CmAgicTV::NewReserveConfirmProc))
         return false;
-    _SetReservation(&reserve, true);
-    return true;
+    const bool bMade = _SetReservation(&reserve, true);
+    confirmer.Stop();
+    return bMade;
 }
 
 bool CmAgicTV::SetReserveDlg(PROGRAMINFO* pProgram)

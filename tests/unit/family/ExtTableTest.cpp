@@ -107,6 +107,20 @@ TEST_F(ExtTableTest, EntryOfAnotherTypeIsReplacedByADword)
     EXPECT_EQ(Read(station), 0x0102u);
 }
 
+// An empty station name would name the table key's default value: nothing is
+// written for it.
+TEST_F(ExtTableTest, EmptyStationIsRefused)
+{
+    const bool bHadDefault = Stored(L"").present;
+    EXPECT_FALSE(m_tollam.SetExternalPreset(L"", 0x0101));
+    EXPECT_FALSE(SetExtTableValue(L"", 0x0102));
+    EXPECT_FALSE(SetExtTableValue(nullptr, 0x0103));
+    const bool bHasDefault = Stored(L"").present;
+    if (!bHadDefault && bHasDefault)
+        scene::DeleteValue(kTable, L"");
+    EXPECT_EQ(bHasDefault, bHadDefault);
+}
+
 // Names are compared without regard to letter case; any other difference is
 // another entry.
 TEST_F(ExtTableTest, NamesDifferingOnlyInCaseAreOneEntry)

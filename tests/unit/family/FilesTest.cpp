@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <shlobj.h>
+
 namespace
 {
 
@@ -103,7 +105,7 @@ TEST_F(FamilyDataTest, ProgramFolderIsNeverDeleted)
 {
     const std::wstring program = scene::ProgramFolder();
     // Stop before any harm if the guard itself is broken.
-    ASSERT_FALSE(tollam::IsDeletableFamilyRoot(program.c_str(), tollam::ProgramFolder()));
+    ASSERT_FALSE(tollam::IsDeletableFamilyRoot(program.c_str(), tollam::ProtectedFolders()));
 
     const std::wstring canary = program + L"\\family-canary-" + std::to_wstring(::GetCurrentProcessId()) + L".dat";
     MakeFile(canary);
@@ -111,6 +113,37 @@ TEST_F(FamilyDataTest, ProgramFolderIsNeverDeleted)
     m_tollam.DeleteTollamDatas();
     EXPECT_TRUE(Exists(canary));
     ::DeleteFileW(canary.c_str());
+}
+
+// The user's pictures folder, redirected into the scene for the test, lies
+// inside the family root: nothing is deleted.
+TEST_F(FamilyDataTest, RootThatHoldsAShellFolderIsNeverDeleted)
+{
+    const wchar_t kShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const std::wstring root = MakeFamilyRoot(L"Brennock\\Tollam");
+    const std::wstring pictures = root + L"\\Pictures";
+    MakeFolder(pictures);
+    const scene::Value saved = scene::GetValue(kShellFolders, L"My Pictures");
+    scene::SetText(kShellFolders, L"My Pictures", pictures, REG_EXPAND_SZ);
+    wchar_t szNow[MAX_PATH] = {};
+    const bool bRedirected =
+        ::SHGetFolderPathW(nullptr, CSIDL_MYPICTURES, nullptr, SHGFP_TYPE_CURRENT, szNow) == S_OK &&
+        ::CompareStringOrdinal(szNow, -1, pictures.c_str(), -1, TRUE) == CSTR_EQUAL;
+    if (bRedirected)
+    {
+        // Stop before any harm if the guard itself is broken.
+        EXPECT_FALSE(tollam::IsDeletableFamilyRoot(root.c_str(), tollam::ProtectedFolders()));
+        m_tollam.DeleteTollamDatas();
+    }
+    if (saved.present)
+        scene::SetValue(kShellFolders, L"My Pictures", saved.type, saved.data.data(),
+                        static_cast<DWORD>(saved.data.size()));
+    else
+        scene::DeleteValue(kShellFolders, L"My Pictures");
+    if (!bRedirected)
+        GTEST_SKIP() << "the shell does not take the redirection here";
+    EXPECT_TRUE(Exists(root + L"\\ExSchedule.dat"));
+    EXPECT_TRUE(Exists(pictures));
 }
 
 TEST(FamilyRootTest, OnlyAFullPathAwayFromTheProgramAndRootsMayBeDeleted)
@@ -151,10 +184,47 @@ TEST(FamilyRootTest, OnlyAFullPathAwayFromTheProgramAndRootsMayBeDeleted)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::PrintToString(c.root));
-        EXPECT_EQ(tollam::IsDeletableFamilyRoot(c.root.c_str(), program.c_str()), c.deletable);
+        EXPECT_EQ(tollam::IsDeletableFamilyRoot(c.root.c_str(), {program.c_str()}), c.deletable);
     }
-    // Without a known program folder there is no telling what would go.
-    EXPECT_FALSE(tollam::IsDeletableFamilyRoot(Path(dir, L"Brennock\\Tollam").c_str(), L""));
+    // Without a protected folder's path there is no telling what would go.
+    EXPECT_FALSE(tollam::IsDeletableFamilyRoot(Path(dir, L"Brennock\\Tollam").c_str(), {program.c_str(), L""}));
+    // Each protected folder protects itself and what holds it.
+    const std::wstring other = Path(dir, L"Users\\Me\\AppData");
+    EXPECT_FALSE(tollam::IsDeletableFamilyRoot(Path(dir, L"Users").c_str(), {program.c_str(), other.c_str()}));
+    EXPECT_TRUE(tollam::IsDeletableFamilyRoot(Path(dir, L"Users\\Me\\AppData\\Brennock").c_str(),
+                                              {program.c_str(), other.c_str()}));
+}
+
+// The shell's folders of the user, the system and the programs, and every
+// folder that holds one, are never a family root to delete; a folder of the
+// family inside one is.
+TEST(FamilyRootTest, ShellFoldersAndWhatHoldsThemAreProtected)
+{
+    const std::vector<CString> protectedFolders = tollam::ProtectedFolders();
+    const int folders[] = {
+        CSIDL_PROFILE,          CSIDL_APPDATA,        CSIDL_LOCAL_APPDATA, CSIDL_PERSONAL,
+        CSIDL_DESKTOPDIRECTORY, CSIDL_WINDOWS,        CSIDL_SYSTEM,        CSIDL_PROGRAM_FILES,
+        CSIDL_PROGRAM_FILESX86, CSIDL_COMMON_APPDATA, CSIDL_STARTUP,       CSIDL_MYPICTURES,
+    };
+    for (int nFolder : folders)
+    {
+        wchar_t szPath[MAX_PATH] = {};
+        ASSERT_EQ(::SHGetFolderPathW(nullptr, nFolder, nullptr, SHGFP_TYPE_CURRENT, szPath), S_OK) << nFolder;
+        std::wstring path = szPath;
+        SCOPED_TRACE(testing::PrintToString(path));
+        std::wstring upper = path;
+        ::CharUpperBuffW(&upper[0], static_cast<DWORD>(upper.size()));
+        for (const std::wstring& root :
+             {path, path + L"\\", upper, path + L"\\Sub\\..", path.substr(0, path.rfind(L'\\'))})
+        {
+            SCOPED_TRACE(testing::PrintToString(root));
+            EXPECT_FALSE(tollam::IsDeletableFamilyRoot(root.c_str(), protectedFolders));
+        }
+    }
+    wchar_t szAppData[MAX_PATH] = {};
+    ASSERT_EQ(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, szAppData), S_OK);
+    EXPECT_TRUE(
+        tollam::IsDeletableFamilyRoot((std::wstring(szAppData) + L"\\Brennock\\Tollam").c_str(), protectedFolders));
 }
 
 TEST(FileExistTest, FilesAndFoldersExist)

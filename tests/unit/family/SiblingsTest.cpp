@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sddl.h>
+
 #include <sstream>
 
 namespace
@@ -218,6 +220,38 @@ TEST(PomFrayWithoutWindowTest, RunsButNothingIsSent)
     ::ReleaseMutex(mutex);
     ::CloseHandle(mutex);
     ::DestroyWindow(lookalike);
+    EXPECT_FALSE(tollam.CheckPomFrayExecute());
+}
+
+// PomFray running under another account (or elevated) holds a mutex that this
+// program may not open: it runs all the same.
+TEST(PomFrayWithoutAccessTest, MutexThatCannotBeOpenedStillMeansRunning)
+{
+    PSECURITY_DESCRIPTOR pDescriptor = nullptr;
+    // Owned by the system, with an empty access list: nobody else may open it.
+    ASSERT_TRUE(
+        ::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"O:SYD:", SDDL_REVISION_1, &pDescriptor, nullptr));
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, pDescriptor, FALSE};
+    const HANDLE mutex = ::CreateMutexW(&attributes, TRUE, kMutex);
+    const DWORD dwCreated = ::GetLastError();
+    ::LocalFree(pDescriptor);
+    if (mutex == nullptr)
+        GTEST_SKIP() << "this account may not give the system a mutex: " << dwCreated;
+    ASSERT_NE(dwCreated, static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a PomFray is running";
+    const HANDLE probe = ::OpenMutexW(SYNCHRONIZE, FALSE, kMutex);
+    const DWORD dwError = ::GetLastError();
+    if (probe != nullptr)
+    {
+        ::CloseHandle(probe);
+        ::CloseHandle(mutex);
+        GTEST_SKIP() << "this system lets the mutex be opened all the same";
+    }
+    EXPECT_EQ(dwError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+    CTollam tollam;
+    EXPECT_TRUE(tollam.CheckPomFrayExecute());
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
     EXPECT_FALSE(tollam.CheckPomFrayExecute());
 }
 

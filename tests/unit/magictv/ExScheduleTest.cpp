@@ -4,6 +4,7 @@
 #include "ReserveScene.h"
 
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -240,15 +241,16 @@ TEST_F(ExScheduleTest, SweepMakesAMissingFileAndLeavesAClosedObjectsFileAlone)
     EXPECT_EQ(ReadSchedule(), bytes);
 }
 
-// The sweep puts its content in place in one step: when the new content
-// cannot be written completely, the file keeps its old content byte for byte.
-TEST_F(ExScheduleTest, SweepThatCannotWriteLeavesTheOldFile)
+// Every write puts the whole file in place in one step: when the new content
+// cannot be written completely, the file keeps its old content byte for byte,
+// and an entry is never added to a file that its sweep could not rewrite.
+TEST_F(ExScheduleTest, WriteThatCannotCompleteLeavesTheOldFile)
 {
     WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
     const std::string bytes =
         ScheduleFile({"0005,0003,2009/04/05_21:00,\"局A\"", "0006,0003,2009/04/05_20:00,\"局B\""});
     WriteSchedule(bytes);
-    // A folder where the sweep's temporary file would go.
+    // A folder where the temporary file would go.
     const std::wstring temp = SchedulePath() + L"." + std::to_wstring(::GetCurrentProcessId()) + L"." +
                               std::to_wstring(::GetCurrentThreadId()) + L".tmp";
     ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
@@ -260,13 +262,79 @@ TEST_F(ExScheduleTest, SweepThatCannotWriteLeavesTheOldFile)
     info.m_strStation = L"局C";
     ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
     info.m_dwKind = 0; // the read-back brought the stored line's first column; a registration puts its own kind back
-    // The entry is still appended after the failed sweep; the old lines stay.
-    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
-    EXPECT_EQ(ReadSchedule(), bytes + "0009,0003,2009/04/05_21:00,\"局C\"\r\n");
+    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_EQ(ReadSchedule(), bytes);
+
+    // No file: none is made, rather than one without its header.
+    ASSERT_TRUE(::DeleteFileW(SchedulePath().c_str()));
+    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_FALSE(ScheduleExists());
 
     ASSERT_TRUE(::RemoveDirectoryW(temp.c_str()));
-    EXPECT_TRUE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
-    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""}));
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局C\""}));
+    EXPECT_EQ(DataFiles(), std::vector<std::wstring>{L"ExSchedule.dat"});
+}
+
+// A sibling tool that has the file open, for reading or writing, does not
+// make a read fail; one that holds it while it is replaced delays the
+// replace, for a short while, instead of making it fail.
+TEST_F(ExScheduleTest, ToolHoldingTheFileDoesNotMakeAReadOrAWriteFail)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}));
+    WriteSchedule(ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0008,0003,2009/04/05_20:00,\"局B\""}));
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+
+    // Held as the run time's text streams hold it, reading or appending.
+    HANDLE hHeld = ::CreateFileW(SchedulePath().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    RESERVEINFO info;
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
+    EXPECT_EQ(info.m_strStation, L"局A");
+
+    // Let go a little later, while the entry is being written.
+    std::thread release(
+        [hHeld]
+        {
+            ::Sleep(300);
+            ::CloseHandle(hHeld);
+        });
+    RESERVEINFO entry;
+    entry.m_strStation = L"局C";
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 10, &entry));
+    const bool bWritten = CmAgicTVTestAccess::WriteSchedule(m_tv, &entry);
+    release.join();
+    EXPECT_TRUE(bWritten);
+    EXPECT_EQ(ReadSchedule(),
+              ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0010,0003,2009/04/05_22:00,\"局C\""}));
+    EXPECT_EQ(DataFiles(), std::vector<std::wstring>{L"ExSchedule.dat"});
+}
+
+// A list of mAgicTV5's that never ends (its Next call gives the same
+// reservation again) is no list to sweep by: the sweep leaves every line, and
+// an entry only takes the place of its own reservation's line.
+TEST_F(ExScheduleTest, ListThatNeverEndsSweepsNothing)
+{
+    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}) +
+               Scene({"[switches]", "repeat-next = reservations"}));
+    const std::string bytes =
+        ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "", "0008,0003,2009/04/05_20:00,\"局B\"",
+                      "0010,0003,2009/04/05_22:00,\"古い局\""});
+    WriteSchedule(bytes);
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), bytes);
+
+    RESERVEINFO entry;
+    SetRecord(entry, 10, 3, 22, 0);
+    entry.m_strStation = L"局C";
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &entry));
+    EXPECT_EQ(ReadSchedule(),
+              ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "", "0008,0003,2009/04/05_20:00,\"局B\"",
+                            "0010,0003,2009/04/05_22:00,\"局C\""}));
 }
 
 TEST_F(ExScheduleTest, EntryReplacesTheReservationsOldLine)

@@ -167,26 +167,33 @@ TEST_F(MatchTest, CheckReserveWithoutReceiverCopiesNothing)
     EXPECT_EQ(program.m_dwChannel, 3u);
 }
 
-TEST_F(MatchTest, StationWithoutInputIsOnChannelZero)
+// A station whose preset names channel 9, which no input carries, is checked
+// on the first input (3), where a registration books it: not on channel 0, nor
+// on the last input the search looked at (4). So is an unregistered station.
+TEST_F(MatchTest, StationWithoutItsPresetsInputIsOnTheFirstInput)
 {
-    // Its preset names channel 9, which no input carries: the station is on
-    // channel 0, not on the last input the search looked at (4).
     SetPreset(L"読み側局9", 9);
     Open(Reservation({7, 2, 4, "2009-04-13 20:30", "2009-04-13 21:30"}) +
-             Reservation({8, 0, 0, "2009-04-13 21:30", "2009-04-13 21:45"}),
+             Reservation({8, 0, 0, "2009-04-13 21:30", "2009-04-13 21:45"}) +
+             Reservation({9, 1, 3, "2009-04-13 21:45", "2009-04-13 22:15"}),
          {});
-    PROGRAMINFO program;
-    Set(program, L"読み側局9", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
-    PROGRAMINFO collision;
-    EXPECT_FALSE(m_tv.CheckReserve(&program, &collision));
-    EXPECT_EQ(program.m_dwChannel, 0u);
-    EXPECT_EQ(collision.m_dwReserveID, 8u);
+    for (const wchar_t* station : {L"読み側局9", L"読み側局なし"})
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(station)));
+        PROGRAMINFO program;
+        Set(program, station, At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+        PROGRAMINFO collision;
+        EXPECT_FALSE(m_tv.CheckReserve(&program, &collision));
+        EXPECT_EQ(program.m_dwChannel, 3u);
+        EXPECT_EQ(collision.m_dwReserveID, 9u);
+        EXPECT_EQ(m_tv.FindReserve(&program), CmAgicTV::kReserveCollides);
+        EXPECT_EQ(program.m_dwReserveID, 9u);
 
-    // An unregistered station is on the first input.
-    PROGRAMINFO unregistered;
-    Set(unregistered, L"読み側局なし", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
-    EXPECT_EQ(m_tv.FindReserve(&unregistered), CmAgicTV::kReserveFree);
-    EXPECT_EQ(unregistered.m_dwChannel, 3u);
+        PROGRAMINFO later;
+        Set(later, station, At(2009, 4, 13, 22, 15), At(2009, 4, 13, 23, 0));
+        EXPECT_EQ(m_tv.FindReserve(&later), CmAgicTV::kReserveFree);
+        EXPECT_EQ(later.m_dwChannel, 3u);
+    }
 }
 
 TEST_F(MatchTest, FindReserveTimeNeedsTheSameStationAndAnOverlap)

@@ -2,6 +2,8 @@
 // reservation dated at its next occurrence, and what a faulty date does.
 #include "ReserveScene.h"
 
+#include "magictv/RecordWalk.h"
+
 namespace
 {
 
@@ -200,14 +202,46 @@ TEST_F(ReserveListTest, WeeklyReservationIsDatedAtItsNextOccurrence)
          {2009, 4, 12, 20, 0, 0},
          {2009, 4, 12},
          {2009, 4, 13}},
-        {"Saturday 23:30-00:30 at Sunday 00:10",
+        {"Saturday 23:30-00:30 at Sunday 00:10: still running",
          0x40,
          "2009-04-04 23:30",
          "2009-04-05 00:30",
          "2010-04-05",
          {2009, 4, 12, 0, 10, 0},
+         {2009, 4, 11},
+         {2009, 4, 12}},
+        {"Saturday 23:30-00:30 at Sunday 00:31: next Saturday",
+         0x40,
+         "2009-04-04 23:30",
+         "2009-04-05 00:30",
+         "2010-04-05",
+         {2009, 4, 12, 0, 31, 0},
          {2009, 4, 18},
          {2009, 4, 19}},
+        {"Monday and Saturday 23:30-00:30 at Sunday 00:31: tomorrow, from the next week's bits",
+         0x42,
+         "2009-04-04 23:30",
+         "2009-04-05 00:30",
+         "2010-04-05",
+         {2009, 4, 12, 0, 31, 0},
+         {2009, 4, 13},
+         {2009, 4, 14}},
+        {"Tuesday 21:00-22:00 at Friday 10:00: next week",
+         0x04,
+         "2009-04-07 21:00",
+         "2009-04-07 22:00",
+         "2010-04-05",
+         {2009, 4, 10, 10, 0, 0},
+         {2009, 4, 14},
+         {2009, 4, 14}},
+        {"Sunday 21:00-22:00 at Saturday 22:30",
+         0x01,
+         "2009-04-05 21:00",
+         "2009-04-05 22:00",
+         "2010-04-05",
+         {2009, 4, 11, 22, 30, 0},
+         {2009, 4, 12},
+         {2009, 4, 12}},
         {"last repeat tomorrow",
          0x02,
          "2009-04-06 21:00",
@@ -242,6 +276,52 @@ TEST_F(ReserveListTest, WeeklyReservationIsDatedAtItsNextOccurrence)
         EXPECT_EQ(programs[0]->m_tEnd, At(c.endDay[0], c.endDay[1], c.endDay[2], endHour, endMinute));
         EXPECT_EQ(programs[0]->m_dwContinue & 0xFF, c.weekdays);
     }
+}
+
+// Lists of mAgicTV5's that never end (their Next call gives the last record
+// again and leaves the position as it was) are walked through once.
+TEST_F(ReserveListTest, ListsThatNeverEndAreWalkedOnce)
+{
+    SetPreset(L"一覧側局4", 4);
+    WriteState(Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") +
+               Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({2, 2, 4, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Scene({"[switches]", "repeat-next = reservations, inputs"}));
+    CmAgicTV tv;
+    ASSERT_TRUE(tv.Open(nullptr, 0));
+    const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
+    ASSERT_EQ(programs.size(), 1u);
+    EXPECT_EQ(programs[0]->m_dwReserveID, 1u);
+
+    RESERVEINFO info;
+    EXPECT_TRUE(CmAgicTVTestAccess::FindById(tv, 1, &info));
+    EXPECT_FALSE(CmAgicTVTestAccess::FindById(tv, 2, &info));
+    info.m_tvmReserve.ChannelInfo.wChannelNo = 2;
+    EXPECT_FALSE(CmAgicTVTestAccess::FindByStart(tv, &info));
+
+    // The second input is never reached.
+    tagTVCHANNELINFO input = {};
+    EXPECT_EQ(CmAgicTVTestAccess::FindPreset(tv, L"一覧側局4", &input), 3);
+}
+
+TEST(RecordWalkTest, TakesNewPositionsUpToTheBound)
+{
+    magictv::RecordWalk walk;
+    for (DWORD dwPosition = 0; dwPosition < magictv::RecordWalk::kMaxRecords; ++dwPosition)
+    {
+        ASSERT_TRUE(walk.Take(dwPosition * 3));
+    }
+    EXPECT_FALSE(walk.WasCut());
+    EXPECT_FALSE(walk.Take(1));
+    EXPECT_TRUE(walk.WasCut());
+
+    // A position that comes back ends the walk, whatever comes after it.
+    magictv::RecordWalk cycle;
+    EXPECT_TRUE(cycle.Take(5));
+    EXPECT_TRUE(cycle.Take(6));
+    EXPECT_FALSE(cycle.Take(5));
+    EXPECT_TRUE(cycle.WasCut());
+    EXPECT_FALSE(cycle.Take(7));
 }
 
 // A stored date outside the calendar raises the time error while the list is

@@ -3,6 +3,8 @@
 // deletions, and what each leaves in ExSchedule.dat.
 #include "ReserveScene.h"
 
+#include "support/DecoyWindow.h"
+
 #include <tlhelp32.h>
 
 #include <atomic>
@@ -63,6 +65,54 @@ int CountThreads()
     return nCount;
 }
 
+// An environment variable set for the length of a test.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const wchar_t* pszName, const wchar_t* pszValue) : m_strName(pszName)
+    {
+        ::SetEnvironmentVariableW(pszName, pszValue);
+    }
+    ~ScopedVariable() { ::SetEnvironmentVariableW(m_strName.c_str(), nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::wstring m_strName;
+};
+
+const wchar_t kWaitVariable[] = L"YORVANE_REGISTRATION_WAIT_MS";
+
+// The time a call takes, by the clock and in processor time of this process
+// (every thread of it), in milliseconds.
+class Stopwatch
+{
+public:
+    Stopwatch() : m_ullStart(::GetTickCount64()), m_ullCpuStart(CpuMs()) {}
+    ULONGLONG ElapsedMs() const { return ::GetTickCount64() - m_ullStart; }
+    ULONGLONG CpuUsedMs() const { return CpuMs() - m_ullCpuStart; }
+
+private:
+    static ULONGLONG CpuMs()
+    {
+        FILETIME created, exited, kernel, user;
+        ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+        auto toMs = [](const FILETIME& ft)
+        { return ((ULONGLONG(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10000; };
+        return toMs(kernel) + toMs(user);
+    }
+
+    ULONGLONG m_ullStart;
+    ULONGLONG m_ullCpuStart;
+};
+
+// A waiting registration sleeps: over a wait of a second or more it uses
+// little of a processor (a pass-counting spin used all of one).
+void ExpectAsleep(const Stopwatch& watch)
+{
+    EXPECT_LT(watch.CpuUsedMs(), watch.ElapsedMs() / 4) << "over " << watch.ElapsedMs() << " ms";
+}
+
 // Presses Cancel in a "新規予約" window that is still up after the time given,
 // so that a test whose confirmation never comes fails instead of hanging.
 class NewReservationGuard
@@ -75,7 +125,7 @@ public:
               {
                   if (::WaitForSingleObject(m_hDone, dwMilliseconds) == WAIT_TIMEOUT)
                   {
-                      HWND hWnd = ::FindWindowW(nullptr, L"新規予約");
+                      HWND hWnd = ::FindWindowW(L"#32770", L"新規予約"); // the stand-in's dialog
                       if (hWnd != nullptr)
                       {
                           m_bFired = true;
@@ -143,6 +193,22 @@ protected:
         return calls;
     }
 
+    // Runs fn on a thread of its own once the stand-in has logged its
+    // registration call (the call has returned by then, its window is gone),
+    // or after 30 seconds.
+    std::thread AfterRegistrationCall(std::function<void()> fn)
+    {
+        return std::thread(
+            [this, fn]
+            {
+                for (int n = 0; n < 30000 && Calls("_TVM_SetReservation@12").empty(); ++n)
+                {
+                    ::Sleep(1);
+                }
+                fn();
+            });
+    }
+
     static void Set(PROGRAMINFO& program, const wchar_t* pszStation, CTime tStart, CTime tEnd,
                     const wchar_t* pszTitle = L"番組")
     {
@@ -199,84 +265,211 @@ TEST_F(WriteTest, SetReserveDlgThatIsNotConfirmedChangesNothing)
     }
 }
 
-// A window of the test's thread that counts the messages it handles while a
-// call is under way.
-class CountingWindow
+// A window of the test's thread that runs a function of the test for every
+// WM_APP it handles.
+class HandlerWindow
 {
 public:
-    CountingWindow()
+    explicit HandlerWindow(std::function<void()> onApp)
     {
+        s_onApp = std::move(onApp);
         WNDCLASSW wc = {};
-        wc.lpfnWndProc = &CountingWindow::Proc;
+        wc.lpfnWndProc = &HandlerWindow::Proc;
         wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"YorvaneWriteTestCounter";
+        wc.lpszClassName = L"YorvaneWriteTestHandler";
         ::RegisterClassW(&wc);
         m_hWnd =
             ::CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
     }
-    ~CountingWindow() { ::DestroyWindow(m_hWnd); }
+    ~HandlerWindow()
+    {
+        ::DestroyWindow(m_hWnd);
+        s_onApp = nullptr;
+    }
     HWND Get() const { return m_hWnd; }
-
-    static std::atomic<bool> s_bInCall;
-    static std::atomic<int> s_nHandledInCall;
 
 private:
     static LRESULT CALLBACK Proc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam)
     {
-        if (uMsg == WM_APP && s_bInCall)
+        if (uMsg == WM_APP && s_onApp)
         {
-            ++s_nHandledInCall;
+            s_onApp();
             return 0;
         }
         return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
     }
 
+    static std::function<void()> s_onApp;
     HWND m_hWnd;
 };
-std::atomic<bool> CountingWindow::s_bInCall{false};
-std::atomic<int> CountingWindow::s_nHandledInCall{0};
+std::function<void()> HandlerWindow::s_onApp;
 
-// Cancelled without any notification: the wait runs its full course, and the
-// windows of the calling thread are served meanwhile.
-TEST_F(WriteTest, SetReserveDlgWithoutNotificationWaitsServingTheThreadsWindows)
+// Without any notification the wait runs until its bound, asleep, and the
+// windows of the calling thread are served meanwhile. The test hook only ever
+// shortens the bound of 10 seconds.
+TEST_F(WriteTest, WaitWithoutNotificationEndsAtItsBoundServingTheThreadsWindows)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = cancel", "register-cancel = none", "call-log = yes"}),
-         Reservation5());
-    WriteSchedule(ScheduleFile({kLine5}));
-    Notify(2, 5);
-    CountingWindow window;
-    ASSERT_NE(window.Get(), nullptr);
+    struct Case
+    {
+        const wchar_t* hook;
+        ULONGLONG minMs;
+        ULONGLONG maxMs;
+    };
+    for (const Case& c : {Case{L"1000", 1000, 4000}, Case{L"60000", 10000, 13000}})
+    {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.hook)));
+        m_tv.Close();
+        ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
+        ScopedVariable wait(kWaitVariable, c.hook);
+        Open(Scene({"next-id = 7", "[switches]", "dialogs = cancel", "register-cancel = none", "call-log = yes"}),
+             Reservation5());
+        WriteSchedule(ScheduleFile({kLine5}));
+        std::atomic<bool> bInCall{false};
+        int nHandledInCall = 0;
+        HandlerWindow window([&] { nHandledInCall += bInCall ? 1 : 0; });
+        ASSERT_NE(window.Get(), nullptr);
 
-    // The message goes to the window once the stand-in's registration call
-    // has returned (its window is gone by then): only the wait can handle it.
-    std::atomic<bool> bPosted{false};
-    std::thread poster(
+        // The message goes to the window once the stand-in's registration call
+        // has returned (its window is gone by then): only the wait can handle it.
+        std::thread poster = AfterRegistrationCall([&] { ::PostMessageW(window.Get(), WM_APP, 0, 0); });
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+        PROGRAMINFO before;
+        before = program;
+        bInCall = true;
+        const Stopwatch watch;
+        const bool bResult = m_tv.SetReserveDlg(&program);
+        const ULONGLONG ullElapsed = watch.ElapsedMs();
+        bInCall = false;
+        poster.join();
+
+        EXPECT_FALSE(bResult);
+        EXPECT_GE(ullElapsed + 20, c.minMs); // the tick count may be a tick late
+        EXPECT_LT(ullElapsed, c.maxMs);
+        ExpectAsleep(watch);
+        EXPECT_EQ(nHandledInCall, 1);
+        EXPECT_EQ(Calls("_TVM_SetReservation@12"), std::vector<std::string>{"_TVM_SetReservation@12 = 0"});
+        ExpectSameProgram(program, before);
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+        RESERVEINFO info;
+        EXPECT_FALSE(Stored(7, info));
+    }
+}
+
+// mAgicTV5 answers late: the registration waits for it, asleep, and counts it.
+TEST_F(WriteTest, SlowNotificationIsWaitedForAsleep)
+{
+    struct Case
+    {
+        const char* name;
+        bool (CmAgicTV::*call)(PROGRAMINFO*);
+        DWORD reserveID; // written back into the programme
+    };
+    const Case cases[] = {
+        {"SetReserveDlg", &CmAgicTV::SetReserveDlg, 7},
+        // Its confirming thread looks for a window all the while.
+        {"SetReserve", &CmAgicTV::SetReserve, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_tv.Close();
+        ::DeleteFileW(SchedulePath().c_str());
+        Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1500"}), Reservation5());
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+        const Stopwatch watch;
+        EXPECT_TRUE((m_tv.*c.call)(&program));
+        EXPECT_GE(watch.ElapsedMs() + 20, 1500u);
+        ExpectAsleep(watch);
+        EXPECT_EQ(program.m_dwReserveID, c.reserveID);
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({"0007,0003,2009/04/21_21:00,\"書き側局3\""}));
+    }
+}
+
+// A registration that gave up waiting leaves mAgicTV5's late answer behind;
+// it reaches the next registration while that one's window is up, and is not
+// taken for that one's.
+TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
+{
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1500"}), Reservation5());
+    PROGRAMINFO first;
+    Set(first, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), L"一番目");
+    {
+        ScopedVariable wait(kWaitVariable, L"300");
+        EXPECT_FALSE(m_tv.SetReserveDlg(&first));
+    }
+    RESERVEINFO info;
+    ASSERT_TRUE(Stored(7, info)); // made all the same, answered in a second
+
+    // The second window stays up until the first answer has come.
+    std::string state = ReadState();
+    for (const auto& change : {std::make_pair(std::string("notify-delay = 1500"), std::string("notify-delay = 0")),
+                               std::make_pair(std::string("dialog-delay = 0"), std::string("dialog-delay = 2500"))})
+    {
+        const size_t at = state.find(change.first);
+        ASSERT_NE(at, std::string::npos) << change.first;
+        state.replace(at, change.first.size(), change.second);
+    }
+    WriteState(state);
+    PROGRAMINFO second;
+    Set(second, L"書き側局3", At(2009, 4, 22, 21, 0), At(2009, 4, 22, 22, 0), L"二番目");
+    ASSERT_TRUE(m_tv.SetReserveDlg(&second));
+    EXPECT_EQ(second.m_dwReserveID, 8u);
+    EXPECT_EQ(second.m_tStart, At(2009, 4, 22, 21, 0));
+    EXPECT_EQ(second.m_strTitle, L"二番目");
+    EXPECT_EQ(first.m_dwReserveID, 0u);
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0008,0003,2009/04/22_21:00,\"書き側局3\""}));
+}
+
+// A registration asked for while another one waits (by a handler that runs
+// inside the wait, through any CmAgicTV) is refused without reaching mAgicTV5.
+TEST_F(WriteTest, RegistrationInsideAnothersWaitIsRefused)
+{
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1000", "call-log = yes"}), Reservation5());
+    CmAgicTV other;
+    ASSERT_TRUE(other.Open(nullptr, 0));
+    other.GetReserveList();
+    std::vector<bool> nested;
+    HandlerWindow window(
         [&]
         {
-            for (int n = 0; n < 30000 && Calls("_TVM_SetReservation@12").empty(); ++n)
-            {
-                ::Sleep(1);
-            }
-            bPosted = !Calls("_TVM_SetReservation@12").empty() && ::PostMessageW(window.Get(), WM_APP, 0, 0);
+            PROGRAMINFO inner;
+            Set(inner, L"書き側局4", At(2009, 4, 23, 21, 0), At(2009, 4, 23, 22, 0));
+            nested.push_back(other.SetReserveDlg(&inner));
+            nested.push_back(m_tv.SetReserve(&inner));
         });
+    std::thread poster = AfterRegistrationCall([&] { ::PostMessageW(window.Get(), WM_APP, 0, 0); });
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
-    PROGRAMINFO before;
-    before = program;
-    CountingWindow::s_nHandledInCall = 0;
-    CountingWindow::s_bInCall = true;
-    const bool bResult = m_tv.SetReserveDlg(&program);
-    CountingWindow::s_bInCall = false;
+    EXPECT_TRUE(m_tv.SetReserveDlg(&program));
     poster.join();
 
-    EXPECT_FALSE(bResult);
-    ASSERT_TRUE(bPosted);
-    EXPECT_EQ(CountingWindow::s_nHandledInCall, 1);
-    EXPECT_EQ(Calls("_TVM_SetReservation@12"), std::vector<std::string>{"_TVM_SetReservation@12 = 0"});
-    ExpectSameProgram(program, before);
-    EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+    EXPECT_EQ(nested, (std::vector<bool>{false, false}));
+    EXPECT_EQ(program.m_dwReserveID, 7u);
+    EXPECT_EQ(Calls("_TVM_SetReservation@12").size(), 1u);
     RESERVEINFO info;
-    EXPECT_FALSE(Stored(7, info));
+    EXPECT_FALSE(Stored(8, info));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0007,0003,2009/04/21_21:00,\"書き側局3\""}));
+    other.Close();
+}
+
+// WM_QUIT ends the wait at once and stays for the thread's own message loop.
+TEST_F(WriteTest, QuitEndsTheWaitAndIsLeftForTheThreadsLoop)
+{
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "register-ok = none", "call-log = yes"}), Reservation5());
+    const DWORD dwThread = ::GetCurrentThreadId();
+    std::thread poster = AfterRegistrationCall([&] { ::PostThreadMessageW(dwThread, WM_QUIT, 7, 0); });
+    PROGRAMINFO program;
+    Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+    const Stopwatch watch;
+    EXPECT_FALSE(m_tv.SetReserveDlg(&program));
+    poster.join();
+    EXPECT_LT(watch.ElapsedMs(), 5000u);
+    MSG msg = {};
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    EXPECT_EQ(ReadSchedule(), "");
 }
 
 TEST_F(WriteTest, SetReserveDlgConfirmedHandsBackTheStoredReservation)
@@ -348,6 +541,35 @@ TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
     EXPECT_FALSE(ScheduleExists());
 }
 
+// A station whose preset names an input that no input carries is checked and
+// booked on one input, the first: it is never booked over a reservation there.
+TEST_F(WriteTest, StalePresetIsCheckedAndBookedOnTheSameInput)
+{
+    SetPreset(L"書き側局9", 9);
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
+    PROGRAMINFO program;
+    Set(program, L"書き側局9", At(2009, 4, 20, 21, 30), At(2009, 4, 20, 22, 30));
+    PROGRAMINFO match;
+    match = program;
+    EXPECT_EQ(m_tv.FindReserve(&match), CmAgicTV::kReserveCollides);
+    EXPECT_EQ(match.m_dwReserveID, 5u);
+    EXPECT_FALSE(m_tv.SetReserve(&program));
+    EXPECT_TRUE(Calls("_TVM_SetReservation@12").empty());
+
+    // Right after reservation 5: free on input 3, and booked there.
+    PROGRAMINFO later;
+    Set(later, L"書き側局9", At(2009, 4, 20, 22, 0), At(2009, 4, 20, 23, 0));
+    match = later;
+    EXPECT_EQ(m_tv.FindReserve(&match), CmAgicTV::kReserveFree);
+    EXPECT_EQ(match.m_dwChannel, 3u);
+    ASSERT_TRUE(m_tv.SetReserveDlg(&later));
+    EXPECT_EQ(later.m_dwChannel, 3u);
+    RESERVEINFO info;
+    ASSERT_TRUE(Stored(7, info));
+    EXPECT_EQ(info.m_tvmReserve.ChannelInfo.dwChannel, 3u);
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0007,0003,2009/04/20_22:00,\"書き側局9\""}));
+}
+
 TEST_F(WriteTest, SetReserveConfirmsMagicTVsWindowByItself)
 {
     // The stand-in leaves its window to the user: only the confirmation
@@ -375,6 +597,94 @@ TEST_F(WriteTest, SetReserveConfirmsMagicTVsWindowByItself)
     // Only the input comes back into the programme.
     EXPECT_EQ(program.m_dwChannel, 4u);
     EXPECT_EQ(program.m_dwReserveID, 0u);
+}
+
+// The confirming thread presses OK in the window of its own registration
+// only: not in one of this program that was up before, nor in one that shows
+// after the registration is over (the user's own).
+TEST_F(WriteTest, SetReservePressesOnlyTheWindowOfItsRegistration)
+{
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = user"}), Reservation5());
+    DecoyWindow before(L"新規予約");
+    ASSERT_TRUE(before.IsMade());
+    PROGRAMINFO program;
+    Set(program, L"書き側局4", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
+    {
+        NewReservationGuard guard(30000);
+        EXPECT_TRUE(m_tv.SetReserve(&program));
+        ASSERT_FALSE(guard.Fired()) << "nobody pressed OK in 新規予約";
+    }
+    RESERVEINFO info;
+    EXPECT_TRUE(Stored(7, info));
+
+    // mAgicTV5 refuses the registration at once: no window of its own shows.
+    m_tv.Close();
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = user", "fail = _TVM_SetReservation@12 1"}), Reservation5());
+    EXPECT_FALSE(m_tv.SetReserve(&program));
+    DecoyWindow after(L"新規予約");
+    ASSERT_TRUE(after.IsMade());
+    DecoyWindow::Serve(500);
+    EXPECT_EQ(before.Clicks(), 0);
+    EXPECT_EQ(after.Clicks(), 0);
+}
+
+// A new-reservation window of another program (mAgicTV5's own, opened by the
+// user) that shows while the registration is under way is left alone; the
+// registration's own window, slow to show, is confirmed.
+TEST_F(WriteTest, SetReserveLeavesAnotherProgramsWindowAlone)
+{
+    Open(Scene({"next-id = 7", "[switches]", "dialogs = user", "window-delay = 2000"}), Reservation5());
+    wchar_t szSelf[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
+    std::wstring decoy = szSelf;
+    decoy = decoy.substr(0, decoy.rfind(L'\\') + 1) + L"decoywindow.exe"; // copied beside the tests
+    std::wstring commandLine = L"\"" + decoy + L"\" 新規予約 4000";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::atomic<bool> bInCall{true};
+    std::atomic<bool> bShownInCall{false};
+    // Started as the registration begins; its window shows while mAgicTV5's
+    // is still to come.
+    std::thread starter(
+        [&]
+        {
+            if (!::CreateProcessW(decoy.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                                  &startup, &process))
+            {
+                return;
+            }
+            for (int n = 0; n < 5000 && !bShownInCall && bInCall; ++n)
+            {
+                for (HWND hWnd = ::FindWindowExW(nullptr, nullptr, nullptr, L"新規予約"); hWnd != nullptr;
+                     hWnd = ::FindWindowExW(nullptr, hWnd, nullptr, L"新規予約"))
+                {
+                    DWORD dwProcessId = 0;
+                    ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+                    bShownInCall = bShownInCall || (dwProcessId == process.dwProcessId && bInCall);
+                }
+                ::Sleep(1);
+            }
+        });
+    PROGRAMINFO program;
+    Set(program, L"書き側局4", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
+    {
+        NewReservationGuard guard(30000);
+        EXPECT_TRUE(m_tv.SetReserve(&program));
+        EXPECT_FALSE(guard.Fired()) << "nobody pressed OK in 新規予約";
+    }
+    bInCall = false;
+    starter.join();
+    ASSERT_NE(process.hProcess, nullptr) << "decoywindow.exe did not start";
+    EXPECT_TRUE(bShownInCall);
+    EXPECT_EQ(::WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD dwClicks = 1;
+    ::GetExitCodeProcess(process.hProcess, &dwClicks);
+    EXPECT_EQ(dwClicks, 0u);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    RESERVEINFO info;
+    EXPECT_TRUE(Stored(7, info));
 }
 
 TEST_F(WriteTest, UpdateRereseChangesTheReservationButNotTheProgramme)
