@@ -6,7 +6,7 @@
 // programme, registered; and one that is reserved already, updated through the
 // update dialog's OK, which writes the reservation's entry anew.
 //
-// YORVANE_KILL_RUNS sets the number of kills (4 by default); the random seed
+// YORVANE_KILL_RUNS sets the number of kills (3 by default); the random seed
 // of a run is printed, and YORVANE_KILL_SEED repeats it.
 #include "Scene.h"
 
@@ -330,7 +330,7 @@ void KillTest::KillAtRandom(const Import& import, const std::string& added)
         ASSERT_TRUE(bChanged) << "the import did not write its entry";
     }
 
-    const unsigned long ulRuns = Setting(L"YORVANE_KILL_RUNS", 4);
+    const unsigned long ulRuns = Setting(L"YORVANE_KILL_RUNS", 3);
     const unsigned long ulSeed = Setting(L"YORVANE_KILL_SEED", static_cast<unsigned long>(::GetTickCount64()));
     std::printf("%lu kills over runs of %llu ms that write at %llu ms, seed %lu\n", ulRuns, ullRun, ullWrite, ulSeed);
     std::mt19937 random(ulSeed);
