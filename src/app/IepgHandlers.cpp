@@ -1,5 +1,6 @@
 #include "app/IepgHandlers.h"
 
+#include "afx/Handles.h"
 #include "afx/String.h"
 
 #include <cwchar>
@@ -10,20 +11,21 @@ namespace
 // Opens (creating it and the keys on its path when missing) a key under
 // HKEY_CLASSES_ROOT with full access. Keys and values already there that the
 // registration does not name are left as they are.
-HKEY CreateClassKey(LPCWSTR lpszSubKey)
+afx::RegKey CreateClassKey(LPCWSTR lpszSubKey)
 {
-    HKEY hKey = nullptr;
+    afx::RegKey key;
     wchar_t szClass[] = L"";
-    const LONG rc = ::RegCreateKeyExW(HKEY_CLASSES_ROOT, lpszSubKey, 0, szClass, REG_OPTION_NON_VOLATILE,
-                                      KEY_ALL_ACCESS, nullptr, &hKey, nullptr);
-    return rc == ERROR_SUCCESS ? hKey : nullptr;
+    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, lpszSubKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                          key.put(), nullptr) != ERROR_SUCCESS)
+        key.release(); // nothing was opened
+    return key;
 }
 
 // A REG_SZ value with its terminating null.
-void SetText(HKEY hKey, LPCWSTR lpszName, LPCWSTR lpszText)
+void SetText(const afx::RegKey& key, LPCWSTR lpszName, LPCWSTR lpszText)
 {
     const DWORD cb = static_cast<DWORD>((std::wcslen(lpszText) + 1) * sizeof(wchar_t));
-    ::RegSetValueExW(hKey, lpszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpszText), cb);
+    ::RegSetValueExW(key.get(), lpszName, 0, REG_SZ, reinterpret_cast<const BYTE*>(lpszText), cb);
 }
 
 } // namespace
@@ -48,43 +50,38 @@ BOOL RegisterIepgHandlers()
 BOOL RegisterTvpiCommand(LPCWSTR lpszCommand)
 {
     // Only the command: the system already maps .tvpi files to "tvpifile".
-    HKEY hKey = CreateClassKey(L"tvpifile\\shell\\open\\command");
-    if (!hKey)
+    const afx::RegKey command = CreateClassKey(L"tvpifile\\shell\\open\\command");
+    if (!command)
         return FALSE;
-    SetText(hKey, nullptr, lpszCommand);
-    ::RegCloseKey(hKey);
+    SetText(command, nullptr, lpszCommand);
     return TRUE;
 }
 
 BOOL RegisterTvpidType(LPCWSTR lpszCommand)
 {
-    HKEY hKey = CreateClassKey(L".tvpid");
-    if (!hKey)
+    const afx::RegKey extension = CreateClassKey(L".tvpid");
+    if (!extension)
         return FALSE;
-    SetText(hKey, nullptr, L"tvpidfile");
-    SetText(hKey, L"Content Type", L"application/x-tv-program-digital-info");
-    ::RegCloseKey(hKey);
+    SetText(extension, nullptr, L"tvpidfile");
+    SetText(extension, L"Content Type", L"application/x-tv-program-digital-info");
 
-    hKey = CreateClassKey(L"tvpidfile");
-    if (!hKey)
+    const afx::RegKey type = CreateClassKey(L"tvpidfile");
+    if (!type)
         return FALSE;
-    SetText(hKey, nullptr, L"TV番組情報");
+    SetText(type, nullptr, L"TV番組情報");
     // FTA_OpenIsSafe (0x00010000): the open command may run for downloaded
     // files, so a browser can hand the file over directly.
     const BYTE editFlags[4] = {0x00, 0x00, 0x01, 0x00};
-    ::RegSetValueExW(hKey, L"EditFlags", 0, REG_BINARY, editFlags, sizeof editFlags);
-    ::RegCloseKey(hKey);
+    ::RegSetValueExW(type.get(), L"EditFlags", 0, REG_BINARY, editFlags, sizeof editFlags);
 
-    hKey = CreateClassKey(L"tvpidfile\\shell\\open\\command");
-    if (!hKey)
+    const afx::RegKey command = CreateClassKey(L"tvpidfile\\shell\\open\\command");
+    if (!command)
         return FALSE;
-    SetText(hKey, nullptr, lpszCommand);
-    ::RegCloseKey(hKey);
+    SetText(command, nullptr, lpszCommand);
 
-    hKey = CreateClassKey(L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info");
-    if (!hKey)
+    const afx::RegKey mime = CreateClassKey(L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info");
+    if (!mime)
         return FALSE;
-    SetText(hKey, L"Extension", L".tvpid");
-    ::RegCloseKey(hKey);
+    SetText(mime, L"Extension", L".tvpid");
     return TRUE;
 }

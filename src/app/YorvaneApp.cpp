@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cwchar>
+#include <utility>
 #include <vector>
 
 const wchar_t kYorvaneMutexName[] = L"iEPG to mAgicTV5 External - Brenncok";
@@ -52,7 +53,7 @@ std::vector<HWND> FindWindowsTitled(LPCWSTR pszTitle)
 
 } // namespace
 
-CYorvaneApp::CYorvaneApp() : CWinAppEx(TRUE), m_hMutex(nullptr) {}
+CYorvaneApp::CYorvaneApp() : CWinAppEx(TRUE) {}
 
 BOOL CYorvaneApp::InitInstance()
 {
@@ -79,18 +80,20 @@ BOOL CYorvaneApp::InitInstance()
     const ULONGLONG tStart = ::GetTickCount64();
     for (;;)
     {
-        HANDLE hMutex = ::CreateMutexW(nullptr, FALSE, kYorvaneMutexName);
+        afx::KernelHandle mutex(::CreateMutexW(nullptr, FALSE, kYorvaneMutexName));
         const DWORD dwError = ::GetLastError();
-        if (hMutex && dwError != ERROR_ALREADY_EXISTS)
+        if (mutex && dwError != ERROR_ALREADY_EXISTS)
         {
             // Never owned and never waited on; its name lasts until this
             // process ends.
-            m_hMutex = hMutex;
+            m_hMutex = std::move(mutex);
             break;
         }
-        if (hMutex)
-            ::CloseHandle(hMutex);
-        else if (dwError != ERROR_ACCESS_DENIED)
+        // Closed at once, before the hand-off and the pause: a handle kept
+        // meanwhile would keep the mutex alive after the running copy ends.
+        const bool bExists = static_cast<bool>(mutex);
+        mutex.reset();
+        if (!bExists && dwError != ERROR_ACCESS_DENIED)
             break; // no mark can be made: run unmarked
         // Another copy runs (access is denied when it runs with rights this
         // one lacks).
@@ -138,6 +141,6 @@ int CYorvaneApp::ExitInstance()
 {
     // The handle stays open: the mutex and its name go with the process.
     if (m_hMutex)
-        ::ReleaseMutex(m_hMutex);
+        ::ReleaseMutex(m_hMutex.get());
     return CWinAppEx::ExitInstance();
 }

@@ -4,6 +4,7 @@
 // one has ended.
 #pragma once
 
+#include "afx/Handles.h"
 #include "afx/WinApp.h"
 
 class CYorvaneApp : public CWinAppEx
@@ -14,8 +15,9 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    // The single-instance mutex as this copy created it; null in a later copy.
-    HANDLE m_hMutex;
+    // The single-instance mutex as this copy created it; empty in a later
+    // copy. It is held until the process ends: its name marks the running copy.
+    afx::KernelHandle m_hMutex;
 
 private:
     // Offers the command line to the running copy's main dialog; true when a

@@ -1,6 +1,8 @@
 // CTollam: the family's data folders and file names.
 #include "family/Tollam.h"
 
+#include "afx/Handles.h"
+
 #include <shlobj.h>
 
 #include <vector>
@@ -43,9 +45,10 @@ CTollam::CTollam() : m_hPomFrayWnd(nullptr) {}
 
 bool GetFoldersValue(const wchar_t* pszName, CString& strValue)
 {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kFoldersKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    afx::RegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kFoldersKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
         return true;
+    const HKEY hKey = key.get();
 
     DWORD dwType = 0;
     DWORD cbData = 0;
@@ -61,7 +64,6 @@ bool GetFoldersValue(const wchar_t* pszName, CString& strValue)
             dwType == REG_SZ)
             strValue = buffer.data();
     }
-    ::RegCloseKey(hKey);
     return true;
 }
 

@@ -2,6 +2,9 @@
 // and shortcuts.
 #include "family/Tollam.h"
 
+#include "afx/ComHandles.h"
+#include "afx/Handles.h"
+
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shellapi.h>
@@ -196,8 +199,8 @@ int CTollam::_DeleteFolderFiles(const wchar_t* pszPath)
     CString strPattern;
     strPattern.Format(L"%ls\\*.*", pszPath);
     WIN32_FIND_DATAW find = {};
-    const HANDLE hFind = ::FindFirstFileW(strPattern, &find);
-    if (hFind != INVALID_HANDLE_VALUE)
+    const afx::FindHandle search(::FindFirstFileW(strPattern, &find));
+    if (search)
     {
         do
         {
@@ -209,8 +212,7 @@ int CTollam::_DeleteFolderFiles(const wchar_t* pszPath)
                 _DeleteFolderFiles(strEntry);
             else
                 _DeleteFile(strEntry);
-        } while (::FindNextFileW(hFind, &find));
-        ::FindClose(hFind);
+        } while (::FindNextFileW(search.get(), &find));
     }
     return ::RemoveDirectoryW(pszPath);
 }
@@ -273,36 +275,22 @@ int CTollam::CreateShortcutFile(const wchar_t* pszLink, const wchar_t* pszTarget
     if (!pszLink || !pszTarget)
         return 0;
 
-    // Only a call that initialised COM itself may uninitialise it: on a
-    // thread of another apartment model the initialisation fails and the
-    // caller's COM must stay as it is.
-    const HRESULT hrInit = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The references go before COM does: they are declared after it.
+    const afx::ComInitialization com;
+    afx::ComPtr<IShellLinkW> link;
+    afx::ComPtr<IPersistFile> file;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())) ||
+        FAILED(link->QueryInterface(IID_IPersistFile, file.put_void())))
+        return 0;
 
-    int nResult = 0;
-    IShellLinkW* pLink = nullptr;
-    if (SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                     reinterpret_cast<void**>(&pLink))))
-    {
-        IPersistFile* pFile = nullptr;
-        if (SUCCEEDED(pLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&pFile))))
-        {
-            HRESULT hr = pLink->SetPath(pszTarget);
-            if (hr == S_OK)
-                hr = pLink->SetDescription(pszDescription ? pszDescription : L"");
-            if (hr == S_OK && pszIcon)
-                hr = pLink->SetIconLocation(pszIcon, 0);
-            if (hr == S_OK && pszArgs)
-                hr = pLink->SetArguments(pszArgs);
-            // A link whose settings were not all taken is not written, and a
-            // save that fails is not reported as a shortcut.
-            if (hr == S_OK && SUCCEEDED(pFile->Save(pszLink, TRUE)))
-                nResult = 1;
-            pFile->Release();
-        }
-        pLink->Release();
-    }
-
-    if (SUCCEEDED(hrInit))
-        ::CoUninitialize();
-    return nResult;
+    HRESULT hr = link->SetPath(pszTarget);
+    if (hr == S_OK)
+        hr = link->SetDescription(pszDescription ? pszDescription : L"");
+    if (hr == S_OK && pszIcon)
+        hr = link->SetIconLocation(pszIcon, 0);
+    if (hr == S_OK && pszArgs)
+        hr = link->SetArguments(pszArgs);
+    // A link whose settings were not all taken is not written, and a save
+    // that fails is not reported as a shortcut.
+    return hr == S_OK && SUCCEEDED(file->Save(pszLink, TRUE)) ? 1 : 0;
 }

@@ -2,6 +2,8 @@
 // registry keys.
 #include "family/Tollam.h"
 
+#include "afx/Handles.h"
+
 #include <vector>
 
 namespace
@@ -20,9 +22,10 @@ constexpr DWORD kKeyNameChars = MAX_PATH;
 
 bool GetExtTableValue(const wchar_t* pszStation, DWORD* pdwValue)
 {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kExtTableKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    afx::RegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kExtTableKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
         return true;
+    const HKEY hKey = key.get();
 
     DWORD dwType = 0;
     DWORD cbData = 0;
@@ -38,7 +41,6 @@ bool GetExtTableValue(const wchar_t* pszStation, DWORD* pdwValue)
             dwType == REG_DWORD && cbData == sizeof(dwValue) && pdwValue)
             *pdwValue = dwValue;
     }
-    ::RegCloseKey(hKey);
     return true;
 }
 
@@ -47,14 +49,13 @@ bool SetExtTableValue(const wchar_t* pszStation, DWORD dwValue)
     // An empty name is the key's default value, no station's entry.
     if (pszStation == nullptr || *pszStation == L'\0')
         return false;
-    HKEY hKey = nullptr;
+    afx::RegKey key;
     wchar_t szClass[] = L"";
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, kExtTableKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                          &hKey, nullptr) != ERROR_SUCCESS)
+                          key.put(), nullptr) != ERROR_SUCCESS)
         return false;
 
-    ::RegSetValueExW(hKey, pszStation, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
-    ::RegCloseKey(hKey);
+    ::RegSetValueExW(key.get(), pszStation, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
     return true;
 }
 
@@ -73,8 +74,8 @@ bool CTollam::SetExternalPreset(const wchar_t* pszStation, DWORD dwChannel)
 
 bool DeleteKeyTree(HKEY hParent, const wchar_t* pszPath)
 {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(hParent, pszPath, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    afx::RegKey key;
+    if (::RegOpenKeyExW(hParent, pszPath, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
         return false;
 
     // Collect the names first: deleting while enumerating would shift the
@@ -84,28 +85,29 @@ bool DeleteKeyTree(HKEY hParent, const wchar_t* pszPath)
     {
         wchar_t szName[kKeyNameChars] = {};
         DWORD cchName = kKeyNameChars;
-        if (::RegEnumKeyExW(hKey, dwIndex, szName, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        if (::RegEnumKeyExW(key.get(), dwIndex, szName, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
             break;
         subkeys.emplace_back(szName);
     }
     for (const CString& strName : subkeys)
-        DeleteKeyTree(hKey, strName);
+        DeleteKeyTree(key.get(), strName);
 
-    ::RegCloseKey(hKey);
+    // A key is deleted once nothing holds it open here.
+    key.reset();
     ::RegDeleteKeyW(hParent, pszPath);
     return true;
 }
 
 void DeleteMakerKeyIfEmpty(const wchar_t* pszMakerKey)
 {
-    HKEY hKey = nullptr;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, pszMakerKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    afx::RegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, pszMakerKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
         return;
 
     wchar_t szName[kKeyNameChars] = {};
     DWORD cchName = kKeyNameChars;
-    const LONG lResult = ::RegEnumKeyExW(hKey, 0, szName, &cchName, nullptr, nullptr, nullptr, nullptr);
-    ::RegCloseKey(hKey);
+    const LONG lResult = ::RegEnumKeyExW(key.get(), 0, szName, &cchName, nullptr, nullptr, nullptr, nullptr);
+    key.reset();
     if (lResult == ERROR_NO_MORE_ITEMS)
         ::RegDeleteKeyW(HKEY_CURRENT_USER, pszMakerKey);
 }

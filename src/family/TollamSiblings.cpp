@@ -1,6 +1,8 @@
 // CTollam: the program's folder and the sibling tools installed in it.
 #include "family/Tollam.h"
 
+#include "afx/Handles.h"
+
 #include <vector>
 
 namespace
@@ -63,8 +65,9 @@ bool tollam::StartPomFray(const CString& strPath, bool bSilent)
     if (::CreateProcessW(strPath, pszCommandLine, nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS, nullptr, nullptr,
                          &startup, &process))
     {
-        ::CloseHandle(process.hThread);
-        ::CloseHandle(process.hProcess);
+        // Nobody waits for PomFray: its handles go at once.
+        const afx::KernelHandle thread(process.hThread);
+        const afx::KernelHandle started(process.hProcess);
     }
     strCommandLine.ReleaseBuffer();
     return true;
@@ -99,14 +102,12 @@ bool CTollam::CheckPomFrayExecute()
 {
     // The mutex only shows that PomFray runs. One that this program may not
     // open (PomFray runs as another user, or elevated) exists all the same.
-    const HANDLE hMutex = ::OpenMutexW(SYNCHRONIZE, FALSE, kPomFrayMutex);
-    if (!hMutex && ::GetLastError() != ERROR_ACCESS_DENIED)
+    const afx::KernelHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, kPomFrayMutex));
+    if (!mutex && ::GetLastError() != ERROR_ACCESS_DENIED)
     {
         m_hPomFrayWnd = nullptr;
         return false;
     }
-    if (hMutex)
-        ::CloseHandle(hMutex);
     m_hPomFrayWnd = ::FindWindowW(nullptr, kPomFrayTitle);
     return true;
 }

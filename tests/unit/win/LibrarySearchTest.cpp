@@ -1,6 +1,7 @@
 // Where libraries loaded at run time come from: the program's folder, then the
 // absolute folders of PATH in order, never the current folder.
 #include "afx/LibrarySearch.h"
+#include "afx/Handles.h"
 #include "afx/WinApp.h"
 
 #include "support/TempDir.h"
@@ -23,11 +24,10 @@ std::wstring FolderOf(const std::wstring& path)
 // The folder a loaded library came from; empty for none. The library is freed.
 std::wstring LoadedFrom(HMODULE hModule)
 {
-    if (hModule == nullptr)
+    const afx::LibraryModule library(hModule);
+    if (!library)
         return std::wstring();
-    const std::wstring folder = FolderOf(afx::ModuleFileName(hModule).GetString());
-    ::FreeLibrary(hModule);
-    return folder;
+    return FolderOf(afx::ModuleFileName(library.get()).GetString());
 }
 
 class LibrarySearchTest : public testing::Test
@@ -105,8 +105,6 @@ TEST_F(LibrarySearchTest, AfterTheRestrictionNothingIsLoadedByNameFromTheCurrent
     fs::current_path(Plant("current", L"CurrentProbe.dll"));
     ::SetEnvironmentVariableW(L"PATH", L"");
     afx::RestrictLibrarySearch();
-    HMODULE hModule = ::LoadLibraryW(L"CurrentProbe.dll");
-    EXPECT_EQ(hModule, nullptr);
-    if (hModule != nullptr)
-        ::FreeLibrary(hModule);
+    const afx::LibraryModule library(::LoadLibraryW(L"CurrentProbe.dll"));
+    EXPECT_EQ(library.get(), nullptr);
 }
