@@ -11,8 +11,8 @@
 namespace
 {
 
-const wchar_t s_szAnalogType[] = L"Content-type: application/x-tv-program-info; charset=shift_jis";
-const wchar_t s_szDigitalType[] = L"Content-type: application/x-tv-program-digital-info; charset=shift_jis";
+const wchar_t kAnalogType[] = L"Content-type: application/x-tv-program-info; charset=shift_jis";
+const wchar_t kDigitalType[] = L"Content-type: application/x-tv-program-digital-info; charset=shift_jis";
 
 enum class Field
 {
@@ -39,7 +39,7 @@ struct Key
 
 // The analog station value is cut one character early, so it keeps the blank
 // after the colon: its text begins with a blank.
-const Key s_analogKeys[] = {
+const Key kAnalogKeys[] = {
     {L"version: ", 9, Field::Version},
     {L"station: ", 8, Field::Station},
     {L"year: ", 6, Field::Year},
@@ -51,7 +51,7 @@ const Key s_analogKeys[] = {
     {L"program-subtitle: ", 18, Field::Subtitle},
 };
 
-const Key s_digitalKeys[] = {
+const Key kDigitalKeys[] = {
     {L"version: ", 9, Field::Version},
     {L"station-name: ", 14, Field::Station},
     {L"year: ", 6, Field::Year},
@@ -116,7 +116,7 @@ struct Number
 };
 
 // mAgicTV5's genre number for each ARIB STD-B10 major genre (low four bits).
-const DWORD s_dwGenreMap[16] = {
+const DWORD kGenreMap[16] = {
     9,  // news, reports
     3,  // sports
     0,  // information, wide shows
@@ -156,7 +156,7 @@ CTvpiFile CTvpiFile::FromText(const void* pText, size_t cbText)
 
 DWORD CTvpiFile::GetGenre() const
 {
-    return s_dwGenreMap[static_cast<unsigned>(m_nGenre) & 0x0F];
+    return kGenreMap[static_cast<unsigned>(m_nGenre) & 0x0F];
 }
 
 void CTvpiFile::Load(const wchar_t* pszFileName)
@@ -191,9 +191,9 @@ void CTvpiFile::LoadText(const char* pszText)
     if (iLf < 0)
         return;
     const CString strFirst = strText.Left(iLf);
-    if (NamesType(strFirst, s_szAnalogType))
+    if (NamesType(strFirst, kAnalogType))
         ParseTvpi(strText.Mid(iLf + 1));
-    else if (NamesType(strFirst, s_szDigitalType))
+    else if (NamesType(strFirst, kDigitalType))
         ParseTvpid(strText.Mid(iLf + 1));
 }
 
@@ -224,7 +224,7 @@ void CTvpiFile::Parse(CString strRest, bool bDigital)
         const CString strLine = strRest.Mid(iPos, (iLf < 0 ? cchRest : iLf) - iPos);
         iPos = iNext;
 
-        const Key* pKey = bDigital ? FindKey(s_digitalKeys, strLine) : FindKey(s_analogKeys, strLine);
+        const Key* pKey = bDigital ? FindKey(kDigitalKeys, strLine) : FindKey(kAnalogKeys, strLine);
         if (pKey)
         {
             const CString strValue = strLine.Mid(pKey->nCut);

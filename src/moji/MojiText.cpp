@@ -12,14 +12,14 @@ const wchar_t* Safe(const wchar_t* psz)
 }
 
 // Space, tab and U+3000 IDEOGRAPHIC SPACE; line breaks are not blanks here.
-const wchar_t s_szBlanks[] = L" \t\u3000";
+const wchar_t kBlanks[] = L" \t\u3000";
 
 } // namespace
 
 CString CMoji::DeleteTopSpace(const wchar_t* pszText)
 {
     CString str(pszText);
-    str.Trim(s_szBlanks);
+    str.Trim(kBlanks);
     return str;
 }
 
@@ -96,7 +96,7 @@ CString CMoji::ReplaceTag(const wchar_t* pszText)
     {
         const wchar_t* pszFrom;
         const wchar_t* pszTo;
-    } s_replace[] = {
+    } kReplacements[] = {
         {L"&amp;", L"&"},
         {L"&lt;", L"<"},
         {L"&gt;", L">"},
@@ -113,7 +113,7 @@ CString CMoji::ReplaceTag(const wchar_t* pszText)
         {L"\",", L"\u201D,"},
     };
     CString str(pszText);
-    for (const auto& r : s_replace)
+    for (const auto& r : kReplacements)
         str.Replace(r.pszFrom, r.pszTo);
     return str;
 }
@@ -127,12 +127,11 @@ CString CMoji::StringStation(const wchar_t* pszStation)
 
 CString CMoji::BytesToString(ULONGLONG nBytes)
 {
-    static const wchar_t* const s_pszUnit[] = {L" Byte", L" KB", L" MB", L" GB", L" TB",
-                                               L" PB",   L" EB", L" ZB", L" YB"};
+    static const wchar_t* const kUnits[] = {L" Byte", L" KB", L" MB", L" GB", L" TB", L" PB", L" EB", L" ZB", L" YB"};
     CString str;
     if (nBytes < 1000)
     {
-        str.Format(L"%u%ls", static_cast<unsigned>(nBytes), s_pszUnit[0]);
+        str.Format(L"%u%ls", static_cast<unsigned>(nBytes), kUnits[0]);
         return str;
     }
 
@@ -162,6 +161,6 @@ CString CMoji::BytesToString(ULONGLONG nBytes)
         str.Format(L"%d.%01d", nQuotient, (nRemainder - 99) / 100);
     else
         str.Format(L"%d", nQuotient);
-    str += s_pszUnit[nUnit];
+    str += kUnits[nUnit];
     return str;
 }

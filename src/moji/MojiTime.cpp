@@ -10,10 +10,10 @@ namespace
 {
 
 // Index 1 (Sunday) to 7 (Saturday); 0 for a time without local fields.
-const wchar_t* const s_pszWeek[8] = {L"", L"日", L"月", L"火", L"水", L"木", L"金", L"土"};
+const wchar_t* const kWeekNames[8] = {L"", L"日", L"月", L"火", L"水", L"木", L"金", L"土"};
 
 // Ten characters per slot, the terminator included.
-const wchar_t s_szGenre[12][10] = {
+const wchar_t kGenreNames[12][10] = {
     L"未設定",       L"ドラマ", L"映画",           L"スポーツ",   L"芸能",         L"音楽",
     L"バラエティー", L"教養",   L"アニメ・人形劇", L"社会・報道", L"趣味・暮らし", L"その他",
 };
@@ -42,7 +42,7 @@ struct LocalFields
         nWeek = fields.tm_wday + 1;
     }
 
-    const wchar_t* WeekName() const { return nWeek >= 0 && nWeek <= 7 ? s_pszWeek[nWeek] : L""; }
+    const wchar_t* WeekName() const { return nWeek >= 0 && nWeek <= 7 ? kWeekNames[nWeek] : L""; }
 };
 
 int ReadPiece(const CString& str, int iFirst, int nCount)
@@ -54,9 +54,9 @@ int ReadPiece(const CString& str, int iFirst, int nCount)
 
 CString CMoji::StringGenre(unsigned long dwGenre)
 {
-    if (dwGenre >= sizeof s_szGenre / sizeof s_szGenre[0])
+    if (dwGenre >= sizeof kGenreNames / sizeof kGenreNames[0])
         return CString();
-    return CString(s_szGenre[dwGenre]);
+    return CString(kGenreNames[dwGenre]);
 }
 
 CString CMoji::StringTime(CTime tTime)
@@ -110,7 +110,7 @@ CString CMoji::StringContinueWeek(unsigned long dwWeek)
     for (int bit = 0; bit < 7; ++bit)
     {
         if (dwWeek & (1ul << bit))
-            str.AppendFormat(L"[%ls]", s_pszWeek[bit + 1]);
+            str.AppendFormat(L"[%ls]", kWeekNames[bit + 1]);
     }
     return str;
 }
