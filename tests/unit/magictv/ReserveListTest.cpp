@@ -104,6 +104,27 @@ TEST_F(ReserveListTest, RestoresStationAndKindAndSortsByStartThenEnd)
     EXPECT_EQ(programs[3]->m_strTitle, L"最後");
 }
 
+TEST_F(ReserveListTest, EqualStartAndEndKeepMagicTvsOrder)
+{
+    // mAgicTV5 lists them by ID. 3 starts first; 1, 2 and 4 start and end
+    // alike and keep the order mAgicTV5 gave them, at every call.
+    WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({2, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({3, 1, 3, "2009-04-05 20:00", "2009-04-05 21:00"}) +
+               Reservation({4, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    CmAgicTV tv;
+    ASSERT_TRUE(tv.Open(nullptr, 0));
+    for (int nCall = 0; nCall < 2; ++nCall)
+    {
+        std::vector<DWORD> ids;
+        for (PROGRAMINFO* p : Programs(tv.GetReserveList()))
+        {
+            ids.push_back(p->m_dwReserveID);
+        }
+        EXPECT_EQ(ids, (std::vector<DWORD>{3, 1, 2, 4}));
+    }
+}
+
 TEST_F(ReserveListTest, DayGroupsFlipWithTheWeekdayAndSundayIsOne)
 {
     struct Case
