@@ -15,16 +15,19 @@
 namespace standin
 {
 
-// The body gets the state, sets bChanged when the state must be saved, may
-// add a few words on its arguments to strDetail, and returns the answer.
+// The body gets the state, sets bChanged when it changes it, may add a few
+// words on its arguments to strDetail, and returns the answer. The state is
+// the one kept between calls: a change is saved when the answer is kOk, and
+// dropped otherwise.
 template <typename Body> DWORD RunCall(const char* pszEntry, Body body)
 {
     Session session;
-    State state;
-    if (!session.Load(state))
+    State* pState = session.Current();
+    if (pState == nullptr)
     {
         return kStateError;
     }
+    State& state = *pState;
     std::string detail;
     DWORD result = 0;
     if (FindFailingCall(state, pszEntry, result))
@@ -35,7 +38,11 @@ template <typename Body> DWORD RunCall(const char* pszEntry, Body body)
     {
         bool changed = false;
         result = body(state, changed, detail);
-        if (result == kOk && changed && !session.Save(state))
+        if (changed && result != kOk)
+        {
+            session.Forget();
+        }
+        else if (changed && !session.Save(state))
         {
             result = kStateError;
         }
@@ -142,8 +149,8 @@ inline BOOL AttachUnlessRefused(HINSTANCE hInstance, DWORD dwReason, bool Switch
     if (dwReason == DLL_PROCESS_ATTACH)
     {
         ::DisableThreadLibraryCalls(hInstance);
-        State state;
-        if (PeekState(state) && state.switches.*pRefuse)
+        const State* pState = PeekState();
+        if (pState != nullptr && pState->switches.*pRefuse)
         {
             return FALSE;
         }

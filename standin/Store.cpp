@@ -49,6 +49,48 @@ bool MakeFolder(const std::wstring& path)
     return ::CreateDirectoryW(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// What tells one content of the state file from another without reading it.
+struct FileStamp
+{
+    ULONGLONG ullSize = 0;
+    ULONGLONG ullLastWrite = 0; // FILETIME units
+
+    bool operator==(const FileStamp& other) const
+    {
+        return ullSize == other.ullSize && ullLastWrite == other.ullLastWrite;
+    }
+};
+
+ULONGLONG ToUlong(FILETIME ft)
+{
+    return static_cast<ULONGLONG>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
+}
+
+ULONGLONG Now()
+{
+    FILETIME ft;
+    ::GetSystemTimeAsFileTime(&ft);
+    return ToUlong(ft);
+}
+
+// Two writes of the file within the resolution of its last-write time leave
+// the same time (FAT keeps it to 2 seconds; NTFS and Linux file systems to a
+// timer tick). A stamp taken this long after the file's last write tells
+// every later write; a younger one does not, and the bytes must be compared.
+constexpr ULONGLONG kStampResolution = 2 * 10000000ULL + 1000000ULL; // 2.1 s
+
+bool StampOf(const std::wstring& path, FileStamp& stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    {
+        return false;
+    }
+    stamp.ullSize = static_cast<ULONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    stamp.ullLastWrite = ToUlong(data.ftLastWriteTime);
+    return true;
+}
+
 enum class ReadResult
 {
     Ok,
@@ -56,7 +98,9 @@ enum class ReadResult
     Failed,
 };
 
-ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes)
+// The file's bytes, and its stamp as it was before they were read: a write
+// that comes while they are read changes the stamp from that.
+ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp& stamp)
 {
     // Shared for writing and deleting too: a writer replaces the file by a
     // rename, which must not wait for readers.
@@ -69,14 +113,23 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes)
                                                                               : ReadResult::Failed;
     }
     ReadResult result = ReadResult::Ok;
-    LARGE_INTEGER size;
-    if (!::GetFileSizeEx(hFile, &size) || size.QuadPart > kMaxStateBytes)
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(hFile, &info))
     {
         result = ReadResult::Failed;
     }
     else
     {
-        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+        stamp.ullSize = static_cast<ULONGLONG>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+        stamp.ullLastWrite = ToUlong(info.ftLastWriteTime);
+    }
+    if (result == ReadResult::Ok && stamp.ullSize > kMaxStateBytes)
+    {
+        result = ReadResult::Failed;
+    }
+    else if (result == ReadResult::Ok)
+    {
+        bytes.assign(static_cast<size_t>(stamp.ullSize), '\0');
         DWORD read = 0;
         if (!bytes.empty() &&
             (!::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
@@ -86,6 +139,113 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes)
     }
     ::CloseHandle(hFile);
     return result;
+}
+
+// The state as a call of this process (and library) last read or wrote it.
+struct Snapshot
+{
+    bool bValid = false;
+    std::wstring path;
+    FileStamp stamp;
+    // Taken long enough after the file's last write that the stamp tells
+    // every later write.
+    bool bSettled = false;
+    std::string bytes;
+    State state;
+};
+
+Snapshot& Kept()
+{
+    static Snapshot s_snapshot;
+    return s_snapshot;
+}
+
+enum class Refresh
+{
+    Kept,    // Kept() holds the file's state
+    Missing, // there is no file
+    Failed,  // it cannot be read, or is invalid (the reason is reported)
+};
+
+// Brings the kept state up to the file: parsed again only when the bytes
+// differ from those it was parsed from.
+Refresh RefreshSnapshot(const std::wstring& path, bool bReport)
+{
+    Snapshot& kept = Kept();
+    const bool bSamePath = kept.bValid && kept.path == path;
+    FileStamp stamp;
+    if (bSamePath && kept.bSettled && StampOf(path, stamp) && stamp == kept.stamp)
+    {
+        return Refresh::Kept;
+    }
+
+    const ULONGLONG ullReadAt = Now();
+    std::string bytes;
+    switch (ReadWholeFile(path, bytes, stamp))
+    {
+    case ReadResult::Missing:
+        kept.bValid = false;
+        return Refresh::Missing;
+    case ReadResult::Failed:
+        kept.bValid = false;
+        if (bReport)
+        {
+            ReportError(L"the state file cannot be read: " + path);
+        }
+        return Refresh::Failed;
+    case ReadResult::Ok:
+        break;
+    }
+    if (!bSamePath || bytes != kept.bytes)
+    {
+        State parsed;
+        std::wstring error;
+        if (!ParseState(bytes, parsed, error))
+        {
+            kept.bValid = false;
+            if (bReport)
+            {
+                ReportError(path + L": " + error);
+            }
+            return Refresh::Failed;
+        }
+        kept.state = std::move(parsed);
+        kept.bytes = std::move(bytes);
+    }
+    kept.bValid = true;
+    kept.path = path;
+    kept.stamp = stamp;
+    kept.bSettled = ullReadAt >= stamp.ullLastWrite + kStampResolution;
+    return Refresh::Kept;
+}
+
+// The lock's handle, made once per process and library: every call takes and
+// releases the lock, and making the handle anew each time would double what
+// that costs.
+class LockHandle
+{
+public:
+    LockHandle() : m_hMutex(::CreateMutexW(nullptr, FALSE, kMutexName)) {}
+    ~LockHandle()
+    {
+        if (m_hMutex != nullptr)
+        {
+            ::CloseHandle(m_hMutex);
+        }
+    }
+    LockHandle(const LockHandle&) = delete;
+    LockHandle& operator=(const LockHandle&) = delete;
+
+    HANDLE Get() const { return m_hMutex; }
+
+private:
+    HANDLE m_hMutex;
+};
+
+HANDLE TheLock()
+{
+    static const LockHandle s_lock;
+    return s_lock.Get();
 }
 
 } // namespace
@@ -115,12 +275,14 @@ std::wstring CallLogPath()
     return StateFolder() + L"\\" + kCallLog;
 }
 
-bool PeekState(State& state)
+const State* PeekState()
 {
-    std::string bytes;
-    std::wstring error;
-    return !StateFolder().empty() && ReadWholeFile(StatePath(), bytes) == ReadResult::Ok &&
-           ParseState(bytes, state, error);
+    const std::wstring folder = StateFolder();
+    if (folder.empty() || RefreshSnapshot(StatePath(), false) != Refresh::Kept)
+    {
+        return nullptr;
+    }
+    return &Kept().state;
 }
 
 void ReportError(const std::wstring& message)
@@ -134,7 +296,7 @@ void ReportError(const std::wstring& message)
     }
 }
 
-Session::Session() : m_hMutex(::CreateMutexW(nullptr, FALSE, kMutexName)), m_bLocked(false)
+Session::Session() : m_hMutex(TheLock()), m_bLocked(false)
 {
     if (m_hMutex != nullptr)
     {
@@ -151,49 +313,47 @@ Session::~Session()
     {
         ::ReleaseMutex(m_hMutex);
     }
-    if (m_hMutex != nullptr)
-    {
-        ::CloseHandle(m_hMutex);
-    }
 }
 
-bool Session::Load(State& state)
+State* Session::Current()
 {
     if (!m_bLocked)
     {
         ReportError(L"the state lock cannot be taken");
-        return false;
+        return nullptr;
     }
     std::wstring folder = StateFolder();
     if (folder.empty())
     {
         ReportError(L"no state folder: neither MAGICTV_STANDIN_DIR nor APPDATA is set");
-        return false;
+        return nullptr;
     }
     std::wstring path = StatePath();
-    std::string bytes;
-    switch (ReadWholeFile(path, bytes))
+    switch (RefreshSnapshot(path, true))
     {
-    case ReadResult::Missing:
-        state = DefaultScene();
-        if (!MakeFolder(folder) || !Save(state))
-        {
-            ReportError(L"the default scene cannot be written to " + path);
-            return false;
-        }
-        return true;
-    case ReadResult::Failed:
-        ReportError(L"the state file cannot be read: " + path);
-        return false;
-    case ReadResult::Ok:
+    case Refresh::Kept:
+        return &Kept().state;
+    case Refresh::Failed:
+        return nullptr;
+    case Refresh::Missing:
         break;
     }
-    std::wstring error;
-    if (!ParseState(bytes, state, error))
+    if (!MakeFolder(folder) || !Save(DefaultScene()))
     {
-        ReportError(path + L": " + error);
+        ReportError(L"the default scene cannot be written to " + path);
+        return nullptr;
+    }
+    return &Kept().state;
+}
+
+bool Session::Load(State& state)
+{
+    const State* pCurrent = Current();
+    if (pCurrent == nullptr)
+    {
         return false;
     }
+    state = *pCurrent;
     return true;
 }
 
@@ -209,6 +369,7 @@ bool Session::Save(const State& state)
         ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
     {
+        Forget();
         return false;
     }
     DWORD written = 0;
@@ -223,8 +384,27 @@ bool Session::Save(const State& state)
     {
         ::DeleteFileW(temporary.c_str());
         ReportError(L"the state file cannot be written: " + path);
+        Forget();
+        return false;
     }
-    return ok;
+
+    // What was written is what is kept. Its stamp is too young to tell a
+    // later write: the next calls compare the bytes until it has settled.
+    Snapshot& kept = Kept();
+    if (&state != &kept.state)
+    {
+        kept.state = state;
+    }
+    kept.bytes = std::move(text);
+    kept.path = path;
+    kept.bSettled = false;
+    kept.bValid = StampOf(path, kept.stamp);
+    return true;
+}
+
+void Session::Forget()
+{
+    Kept().bValid = false;
 }
 
 void Session::Log(const std::string& line)

@@ -354,6 +354,72 @@ TEST_F(StandinTest, RefusesCallsOnConnectionsThatAreNotOpen)
     EXPECT_EQ(Tvm<tv::TvmGetFirstReservation>()(0, &position, &record), 2u);
 }
 
+// The last-write time of the state file, read or set.
+FILETIME StateWriteTime(const std::wstring& folder)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ::GetFileAttributesExW((folder + L"\\state.txt").c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+void SetStateWriteTime(const std::wstring& folder, FILETIME time)
+{
+    HANDLE hFile = ::CreateFileW((folder + L"\\state.txt").c_str(), FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(::SetFileTime(hFile, nullptr, nullptr, &time));
+    ::CloseHandle(hFile);
+}
+
+// The stand-in keeps the scene it parsed from call to call, yet every call
+// answers the file as it stands. Two rewrites of the same length within the
+// resolution of the file's time (two seconds on FAT) leave size and time
+// alike: the second is set to the first one's time here.
+TEST_F(StandinTest, EveryRewriteOfTheStateFileIsSeenAtTheNextCall)
+{
+    const auto area = [this]
+    {
+        int nArea = 0;
+        int nSecond = 0;
+        EXPECT_EQ(Tvp<tv::TvpGetAreaCode>()(m_hTvp, &nArea, &nSecond), 0u);
+        return nArea;
+    };
+    WriteState(Scene({"area = 11"}));
+    OpenTvp();
+    EXPECT_EQ(area(), 11);
+    const FILETIME first = StateWriteTime(m_strFolder);
+    WriteState(Scene({"area = 12"}));
+    SetStateWriteTime(m_strFolder, first);
+    EXPECT_EQ(area(), 12);
+
+    // A file last written a minute ago: its time tells the next rewrite.
+    ULARGE_INTEGER back;
+    back.LowPart = first.dwLowDateTime;
+    back.HighPart = first.dwHighDateTime;
+    back.QuadPart -= 60ULL * 10000000ULL;
+    SetStateWriteTime(m_strFolder, FILETIME{back.LowPart, back.HighPart});
+    EXPECT_EQ(area(), 12);
+    EXPECT_EQ(area(), 12);
+    WriteState(Scene({"area = 13"}));
+    EXPECT_EQ(area(), 13);
+
+    // A file the other library saved, and a test's rewrite of the same length
+    // right after that, are seen by both libraries.
+    WriteState(kTwoReservations);
+    OpenTvm();
+    EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 12), 0u);
+    std::string saved = ReadState();
+    const size_t at = saved.find("area = 13");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(area(), 13);
+    WriteState(saved.replace(at, 9, "area = 15"));
+    EXPECT_EQ(area(), 15);
+    EXPECT_EQ(Reservations().size(), 1u);
+    EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 7), 0u);
+    EXPECT_EQ(area(), 15);
+    EXPECT_TRUE(Reservations().empty());
+}
+
 // A state file the stand-in cannot read is reported and left as it is: every
 // call fails, and nothing overwrites the test's file with a default scene.
 TEST_F(StandinTest, LeavesAnInvalidStateFileAloneAndFails)
