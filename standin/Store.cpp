@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace standin
@@ -141,6 +142,17 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp
     return result;
 }
 
+// Reservations in the order of their IDs, as the file lists them (a test's
+// file may list them in any order): a listing finds the next one by its ID.
+void SortByID(State& state)
+{
+    const auto byID = [](const Reservation& a, const Reservation& b) { return a.dwReserveID < b.dwReserveID; };
+    if (!std::is_sorted(state.reservations.begin(), state.reservations.end(), byID))
+    {
+        std::sort(state.reservations.begin(), state.reservations.end(), byID);
+    }
+}
+
 // The state as a call of this process (and library) last read or wrote it.
 struct Snapshot
 {
@@ -167,17 +179,26 @@ enum class Refresh
     Failed,  // it cannot be read, or is invalid (the reason is reported)
 };
 
+// Whether the kept state is the file's by its stamp alone, which costs no
+// read of the file.
+bool KeptByStamp(const std::wstring& path)
+{
+    const Snapshot& kept = Kept();
+    FileStamp stamp;
+    return kept.bValid && kept.path == path && kept.bSettled && StampOf(path, stamp) && stamp == kept.stamp;
+}
+
 // Brings the kept state up to the file: parsed again only when the bytes
 // differ from those it was parsed from.
 Refresh RefreshSnapshot(const std::wstring& path, bool bReport)
 {
-    Snapshot& kept = Kept();
-    const bool bSamePath = kept.bValid && kept.path == path;
-    FileStamp stamp;
-    if (bSamePath && kept.bSettled && StampOf(path, stamp) && stamp == kept.stamp)
+    if (KeptByStamp(path))
     {
         return Refresh::Kept;
     }
+    Snapshot& kept = Kept();
+    const bool bSamePath = kept.bValid && kept.path == path;
+    FileStamp stamp;
 
     const ULONGLONG ullReadAt = Now();
     std::string bytes;
@@ -209,6 +230,7 @@ Refresh RefreshSnapshot(const std::wstring& path, bool bReport)
             }
             return Refresh::Failed;
         }
+        SortByID(parsed);
         kept.state = std::move(parsed);
         kept.bytes = std::move(bytes);
     }
@@ -246,6 +268,27 @@ HANDLE TheLock()
 {
     static const LockHandle s_lock;
     return s_lock.Get();
+}
+
+// This process's side of the state (the kept state) is this library's alone;
+// its threads take turns at it.
+SRWLOCK s_lockKept = SRWLOCK_INIT;
+
+// Whether the file still holds the bytes the kept state was read from.
+bool KeptIsCurrent()
+{
+    const Snapshot& kept = Kept();
+    FileStamp stamp;
+    if (!kept.bValid || !StampOf(kept.path, stamp) || !(stamp == kept.stamp))
+    {
+        return false;
+    }
+    if (kept.bSettled)
+    {
+        return true;
+    }
+    std::string bytes;
+    return ReadWholeFile(kept.path, bytes, stamp) == ReadResult::Ok && bytes == kept.bytes;
 }
 
 } // namespace
@@ -296,14 +339,12 @@ void ReportError(const std::wstring& message)
     }
 }
 
-Session::Session() : m_hMutex(TheLock()), m_bLocked(false)
+Session::Session(Access access) : m_hMutex(nullptr), m_bLocked(false)
 {
-    if (m_hMutex != nullptr)
+    ::AcquireSRWLockExclusive(&s_lockKept);
+    if (access == Access::Change)
     {
-        // An abandoned lock (its holder died) is ours all the same: every
-        // write replaces the file whole, so nothing is half-done.
-        DWORD wait = ::WaitForSingleObject(m_hMutex, 30000);
-        m_bLocked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        TakeSharedLock();
     }
 }
 
@@ -313,15 +354,32 @@ Session::~Session()
     {
         ::ReleaseMutex(m_hMutex);
     }
+    ::ReleaseSRWLockExclusive(&s_lockKept);
+}
+
+bool Session::TakeSharedLock()
+{
+    if (m_bLocked)
+    {
+        return true;
+    }
+    m_hMutex = TheLock();
+    if (m_hMutex != nullptr)
+    {
+        // An abandoned lock (its holder died) is ours all the same: every
+        // write replaces the file whole, so nothing is half-done.
+        DWORD wait = ::WaitForSingleObject(m_hMutex, 30000);
+        m_bLocked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    if (!m_bLocked)
+    {
+        ReportError(L"the state lock cannot be taken");
+    }
+    return m_bLocked;
 }
 
 State* Session::Current()
 {
-    if (!m_bLocked)
-    {
-        ReportError(L"the state lock cannot be taken");
-        return nullptr;
-    }
     std::wstring folder = StateFolder();
     if (folder.empty())
     {
@@ -329,6 +387,16 @@ State* Session::Current()
         return nullptr;
     }
     std::wstring path = StatePath();
+    // The file is read under the shared lock only: a writer replaces it by a
+    // rename, which Windows refuses while another process has it open.
+    if (KeptByStamp(path))
+    {
+        return &Kept().state;
+    }
+    if (!TakeSharedLock())
+    {
+        return nullptr;
+    }
     switch (RefreshSnapshot(path, true))
     {
     case Refresh::Kept:
@@ -338,6 +406,7 @@ State* Session::Current()
     case Refresh::Missing:
         break;
     }
+    // No file: the default scene, written under the same lock.
     if (!MakeFolder(folder) || !Save(DefaultScene()))
     {
         ReportError(L"the default scene cannot be written to " + path);
@@ -357,8 +426,28 @@ bool Session::Load(State& state)
     return true;
 }
 
+Session::SaveResult Session::SaveChange(const State& state)
+{
+    if (!TakeSharedLock())
+    {
+        Forget();
+        return SaveResult::Failed;
+    }
+    if (!KeptIsCurrent())
+    {
+        Forget();
+        return SaveResult::Stale;
+    }
+    return Save(state) ? SaveResult::Saved : SaveResult::Failed;
+}
+
 bool Session::Save(const State& state)
 {
+    if (!TakeSharedLock())
+    {
+        Forget();
+        return false;
+    }
     std::wstring path = StatePath();
     wchar_t suffix[64];
     std::swprintf(suffix, 64, L".%lu.%lu.tmp", ::GetCurrentProcessId(), ::GetCurrentThreadId());
@@ -395,6 +484,7 @@ bool Session::Save(const State& state)
     {
         kept.state = state;
     }
+    SortByID(kept.state);
     kept.bytes = std::move(text);
     kept.path = path;
     kept.bSettled = false;
