@@ -96,7 +96,8 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
     {
         // The first input that carries the station's channel identifier.
         magictv::RecordWalk walk;
-        for (bool bRead = _GetFirstExternalInput(&dwPosition, pInfo); bRead && walk.Take(dwPosition);
+        for (bool bRead = _GetFirstExternalInput(&dwPosition, pInfo);
+             bRead && walk.Take(dwPosition, static_cast<ULONGLONG>(pInfo->wChannelNo) << 32 | pInfo->dwChannel);
              bRead = _GetNextExternalInput(&dwPosition, pInfo))
         {
             if (pInfo->dwChannel == dwChannel)

@@ -85,7 +85,7 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
     magictv::RecordWalk walk;
     do
     {
-        if (!walk.Take(dwPosition))
+        if (!walk.Take(dwPosition, work.m_tvmReserve.dwReserveID))
         {
             return WalkEnd::Cut;
         }

@@ -4,6 +4,8 @@
 
 #include "magictv/RecordWalk.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -325,24 +327,47 @@ TEST_F(ReserveListTest, ListsThatNeverEndAreWalkedOnce)
     EXPECT_EQ(CmAgicTVTestAccess::FindPreset(tv, L"一覧側局4", &input), 3);
 }
 
-TEST(RecordWalkTest, TakesNewPositionsUpToTheBound)
+TEST(RecordWalkTest, TakesNewRecordsUpToTheBound)
 {
     magictv::RecordWalk walk;
     for (DWORD dwPosition = 0; dwPosition < magictv::RecordWalk::kMaxRecords; ++dwPosition)
     {
-        ASSERT_TRUE(walk.Take(dwPosition * 3));
+        ASSERT_TRUE(walk.Take(dwPosition * 3, dwPosition));
     }
     EXPECT_FALSE(walk.WasCut());
-    EXPECT_FALSE(walk.Take(1));
+    EXPECT_FALSE(walk.Take(1, 1));
     EXPECT_TRUE(walk.WasCut());
+}
 
-    // A position that comes back ends the walk, whatever comes after it.
-    magictv::RecordWalk cycle;
-    EXPECT_TRUE(cycle.Take(5));
-    EXPECT_TRUE(cycle.Take(6));
-    EXPECT_FALSE(cycle.Take(5));
-    EXPECT_TRUE(cycle.WasCut());
-    EXPECT_FALSE(cycle.Take(7));
+// A walk ends when a record comes back at a position it had, whatever comes
+// after it; a position that stays while the records change ends nothing.
+TEST(RecordWalkTest, EndsOnlyWhenARecordComesBackAtItsPosition)
+{
+    struct Step
+    {
+        DWORD dwPosition;
+        ULONGLONG ullRecord;
+        bool bTaken;
+    };
+    const struct
+    {
+        const char* pszName;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"position back", {{5, 1, true}, {6, 2, true}, {5, 1, false}, {7, 3, false}}},
+        {"position stays", {{0, 1, true}, {0, 2, true}, {0, 3, true}, {0, 3, false}}},
+        {"record back elsewhere", {{1, 7, true}, {2, 7, true}, {1, 8, true}, {2, 7, false}}},
+    };
+    for (const auto& c : cases)
+    {
+        magictv::RecordWalk walk;
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            EXPECT_EQ(walk.Take(c.steps[i].dwPosition, c.steps[i].ullRecord), c.steps[i].bTaken)
+                << c.pszName << ", step " << i;
+        }
+        EXPECT_TRUE(walk.WasCut()) << c.pszName;
+    }
 }
 
 // A stored date outside the calendar raises the time error while the list is
