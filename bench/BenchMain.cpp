@@ -5,14 +5,20 @@
 // not be made.
 #include "Benches.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
+
+// Each registration of (c) is measured this many times.
+const int kWaitRuns = 3;
 
 const char* Verdict(bool bMet)
 {
@@ -91,20 +97,56 @@ void PrintDecision(int nRuns, double dStartup)
     std::fflush(stdout);
 }
 
-// (c): the processor time of a registration's wait.
+// (c): the processor time of a registration's wait. A registration does more
+// than wait (mAgicTV5's window, the list, ExSchedule.dat): the same
+// registration notified at once is measured too, and the difference between
+// the two is the second of waiting and what it cost.
 void PrintWait()
 {
-    std::printf("(c) A registration whose notification comes 1 s after mAgicTV5's call\n");
+    std::printf("(c) A registration whose notification comes 1 s after mAgicTV5's call, against the same\n"
+                "    registration notified at once (medians of %d runs each)\n",
+                kWaitRuns);
     std::fflush(stdout);
-    const bench::WaitFigures wait = bench::MeasureWait(1000);
-    if (!wait.bMade)
-        throw std::runtime_error("the registration was not made");
-    const double dProcessShare = wait.dProcessCpu / wait.dWall;
-    std::printf("    wall %.3f s; CPU of the process %.1f ms (%.1f %%), of the waiting thread %.1f ms (%.1f %%)\n",
-                wait.dWall, wait.dProcessCpu * 1e3, dProcessShare * 100, wait.dThreadCpu * 1e3,
-                wait.dThreadCpu / wait.dWall * 100);
+    const auto median = [](unsigned delayMs)
+    {
+        std::vector<bench::WaitFigures> runs;
+        for (int i = 0; i < kWaitRuns; ++i)
+        {
+            runs.push_back(bench::MeasureWait(delayMs));
+            if (!runs.back().bMade)
+                throw std::runtime_error("the registration was not made");
+        }
+        const auto middle = [&runs](double bench::WaitFigures::*pField)
+        {
+            std::vector<double> values;
+            for (const bench::WaitFigures& run : runs)
+                values.push_back(run.*pField);
+            std::sort(values.begin(), values.end());
+            return values[values.size() / 2];
+        };
+        bench::WaitFigures figures;
+        figures.bMade = true;
+        figures.dWall = middle(&bench::WaitFigures::dWall);
+        figures.dProcessCpu = middle(&bench::WaitFigures::dProcessCpu);
+        figures.dThreadCpu = middle(&bench::WaitFigures::dThreadCpu);
+        return figures;
+    };
+    const bench::WaitFigures late = median(1000);
+    const bench::WaitFigures prompt = median(0);
+    for (const auto& row : {std::make_pair("notified after 1 s", &late), std::make_pair("notified at once ", &prompt)})
+    {
+        std::printf("    %s   wall %.3f s; CPU of the process %.1f ms, of the calling thread %.1f ms\n", row.first,
+                    row.second->dWall, row.second->dProcessCpu * 1e3, row.second->dThreadCpu * 1e3);
+    }
+    const double dWaited = late.dWall - prompt.dWall;
+    const double dWaitCpu = std::max(0.0, late.dProcessCpu - prompt.dProcessCpu);
+    if (dWaited <= 0.5)
+        throw std::runtime_error("the registration did not wait for its late notification");
+    const double dShare = dWaitCpu / dWaited;
+    std::printf("    the wait: %.3f s, CPU %.1f ms (%.1f %%; CPU times are counted in steps of the system's tick)\n",
+                dWaited, dWaitCpu * 1e3, dShare * 100);
     std::printf("    CPU while waiting                               goal: under 5 %%      %s\n",
-                Verdict(dProcessShare < 0.05));
+                Verdict(dShare < 0.05));
     std::fflush(stdout);
 }
 
