@@ -15,32 +15,58 @@
 namespace standin
 {
 
-// The body gets the state, sets bChanged when the state must be saved, may
-// add a few words on its arguments to strDetail, and returns the answer.
+// The body gets the state, sets bChanged when it changes it, may add a few
+// words on its arguments to strDetail, and returns the answer. The state is
+// the one kept between calls: a change is saved when the answer is kOk, and
+// dropped otherwise. A change made to a state that another process has
+// rewritten since it was read is made once more, on the state read again
+// under the lock all processes share: a body that changes the state must do
+// nothing else that cannot be done twice.
 template <typename Body> DWORD RunCall(const char* pszEntry, Body body)
 {
     Session session;
-    State state;
-    if (!session.Load(state))
-    {
-        return kStateError;
-    }
     std::string detail;
-    DWORD result = 0;
-    if (FindFailingCall(state, pszEntry, result))
+    DWORD result = kOk;
+    bool bLog = false;
+    for (bool bLastTry = false;; bLastTry = true)
     {
-        detail = "failing by switch";
-    }
-    else
-    {
+        State* pState = session.Current();
+        if (pState == nullptr)
+        {
+            return kStateError;
+        }
+        State& state = *pState;
+        bLog = state.switches.bCallLog;
+        detail.clear();
+        if (FindFailingCall(state, pszEntry, result))
+        {
+            detail = "failing by switch";
+            break;
+        }
         bool changed = false;
         result = body(state, changed, detail);
-        if (result == kOk && changed && !session.Save(state))
+        if (!changed)
+        {
+            break;
+        }
+        if (result != kOk)
+        {
+            session.Forget();
+            break;
+        }
+        const Session::SaveResult saved =
+            bLastTry ? (session.Save(state) ? Session::SaveResult::Saved : Session::SaveResult::Failed)
+                     : session.SaveChange(state);
+        if (saved == Session::SaveResult::Failed)
         {
             result = kStateError;
         }
+        if (saved != Session::SaveResult::Stale)
+        {
+            break;
+        }
     }
-    if (state.switches.bCallLog)
+    if (bLog)
     {
         char line[160];
         std::snprintf(line, sizeof line, "%s(%s) = %lu", pszEntry, detail.c_str(), static_cast<unsigned long>(result));
@@ -142,8 +168,8 @@ inline BOOL AttachUnlessRefused(HINSTANCE hInstance, DWORD dwReason, bool Switch
     if (dwReason == DLL_PROCESS_ATTACH)
     {
         ::DisableThreadLibraryCalls(hInstance);
-        State state;
-        if (PeekState(state) && state.switches.*pRefuse)
+        const State* pState = PeekState();
+        if (pState != nullptr && pState->switches.*pRefuse)
         {
             return FALSE;
         }

@@ -194,7 +194,7 @@ DWORD Register(HandleTable& connections, DWORD hTvm, DWORD dwFlag, const tagTVMR
     if (bConfirmed)
     {
         // Into the scene as it stands now: the window may have been up a while.
-        Session session;
+        Session session(Session::Access::Change);
         State current;
         if (!session.Load(current))
         {
@@ -261,7 +261,7 @@ DWORD Change(HandleTable& connections, DWORD hTvm, DWORD dwReserveID, tagTVMRESE
         return kCancelled;
     }
 
-    Session session;
+    Session session(Session::Access::Change);
     State current;
     if (!session.Load(current))
     {

@@ -1,5 +1,6 @@
 #include "Store.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace standin
@@ -49,6 +50,48 @@ bool MakeFolder(const std::wstring& path)
     return ::CreateDirectoryW(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
+// What tells one content of the state file from another without reading it.
+struct FileStamp
+{
+    ULONGLONG ullSize = 0;
+    ULONGLONG ullLastWrite = 0; // FILETIME units
+
+    bool operator==(const FileStamp& other) const
+    {
+        return ullSize == other.ullSize && ullLastWrite == other.ullLastWrite;
+    }
+};
+
+ULONGLONG ToUlong(FILETIME ft)
+{
+    return static_cast<ULONGLONG>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime;
+}
+
+ULONGLONG Now()
+{
+    FILETIME ft;
+    ::GetSystemTimeAsFileTime(&ft);
+    return ToUlong(ft);
+}
+
+// Two writes of the file within the resolution of its last-write time leave
+// the same time (FAT keeps it to 2 seconds; NTFS and Linux file systems to a
+// timer tick). A stamp taken this long after the file's last write tells
+// every later write; a younger one does not, and the bytes must be compared.
+constexpr ULONGLONG kStampResolution = 2 * 10000000ULL + 1000000ULL; // 2.1 s
+
+bool StampOf(const std::wstring& path, FileStamp& stamp)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    {
+        return false;
+    }
+    stamp.ullSize = static_cast<ULONGLONG>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+    stamp.ullLastWrite = ToUlong(data.ftLastWriteTime);
+    return true;
+}
+
 enum class ReadResult
 {
     Ok,
@@ -56,7 +99,9 @@ enum class ReadResult
     Failed,
 };
 
-ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes)
+// The file's bytes, and its stamp as it was before they were read: a write
+// that comes while they are read changes the stamp from that.
+ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp& stamp)
 {
     // Shared for writing and deleting too: a writer replaces the file by a
     // rename, which must not wait for readers.
@@ -69,14 +114,23 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes)
                                                                               : ReadResult::Failed;
     }
     ReadResult result = ReadResult::Ok;
-    LARGE_INTEGER size;
-    if (!::GetFileSizeEx(hFile, &size) || size.QuadPart > kMaxStateBytes)
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(hFile, &info))
     {
         result = ReadResult::Failed;
     }
     else
     {
-        bytes.assign(static_cast<size_t>(size.QuadPart), '\0');
+        stamp.ullSize = static_cast<ULONGLONG>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+        stamp.ullLastWrite = ToUlong(info.ftLastWriteTime);
+    }
+    if (result == ReadResult::Ok && stamp.ullSize > kMaxStateBytes)
+    {
+        result = ReadResult::Failed;
+    }
+    else if (result == ReadResult::Ok)
+    {
+        bytes.assign(static_cast<size_t>(stamp.ullSize), '\0');
         DWORD read = 0;
         if (!bytes.empty() &&
             (!::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
@@ -86,6 +140,155 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes)
     }
     ::CloseHandle(hFile);
     return result;
+}
+
+// Reservations in the order of their IDs, as the file lists them (a test's
+// file may list them in any order): a listing finds the next one by its ID.
+void SortByID(State& state)
+{
+    const auto byID = [](const Reservation& a, const Reservation& b) { return a.dwReserveID < b.dwReserveID; };
+    if (!std::is_sorted(state.reservations.begin(), state.reservations.end(), byID))
+    {
+        std::sort(state.reservations.begin(), state.reservations.end(), byID);
+    }
+}
+
+// The state as a call of this process (and library) last read or wrote it.
+struct Snapshot
+{
+    bool bValid = false;
+    std::wstring path;
+    FileStamp stamp;
+    // Taken long enough after the file's last write that the stamp tells
+    // every later write.
+    bool bSettled = false;
+    std::string bytes;
+    State state;
+};
+
+Snapshot& Kept()
+{
+    static Snapshot s_snapshot;
+    return s_snapshot;
+}
+
+enum class Refresh
+{
+    Kept,    // Kept() holds the file's state
+    Missing, // there is no file
+    Failed,  // it cannot be read, or is invalid (the reason is reported)
+};
+
+// Whether the kept state is the file's by its stamp alone, which costs no
+// read of the file.
+bool KeptByStamp(const std::wstring& path)
+{
+    const Snapshot& kept = Kept();
+    FileStamp stamp;
+    return kept.bValid && kept.path == path && kept.bSettled && StampOf(path, stamp) && stamp == kept.stamp;
+}
+
+// Brings the kept state up to the file: parsed again only when the bytes
+// differ from those it was parsed from.
+Refresh RefreshSnapshot(const std::wstring& path, bool bReport)
+{
+    if (KeptByStamp(path))
+    {
+        return Refresh::Kept;
+    }
+    Snapshot& kept = Kept();
+    const bool bSamePath = kept.bValid && kept.path == path;
+    FileStamp stamp;
+
+    const ULONGLONG ullReadAt = Now();
+    std::string bytes;
+    switch (ReadWholeFile(path, bytes, stamp))
+    {
+    case ReadResult::Missing:
+        kept.bValid = false;
+        return Refresh::Missing;
+    case ReadResult::Failed:
+        kept.bValid = false;
+        if (bReport)
+        {
+            ReportError(L"the state file cannot be read: " + path);
+        }
+        return Refresh::Failed;
+    case ReadResult::Ok:
+        break;
+    }
+    if (!bSamePath || bytes != kept.bytes)
+    {
+        State parsed;
+        std::wstring error;
+        if (!ParseState(bytes, parsed, error))
+        {
+            kept.bValid = false;
+            if (bReport)
+            {
+                ReportError(path + L": " + error);
+            }
+            return Refresh::Failed;
+        }
+        SortByID(parsed);
+        kept.state = std::move(parsed);
+        kept.bytes = std::move(bytes);
+    }
+    kept.bValid = true;
+    kept.path = path;
+    kept.stamp = stamp;
+    kept.bSettled = ullReadAt >= stamp.ullLastWrite + kStampResolution;
+    return Refresh::Kept;
+}
+
+// The lock's handle, made once per process and library: every call takes and
+// releases the lock, and making the handle anew each time would double what
+// that costs.
+class LockHandle
+{
+public:
+    LockHandle() : m_hMutex(::CreateMutexW(nullptr, FALSE, kMutexName)) {}
+    ~LockHandle()
+    {
+        if (m_hMutex != nullptr)
+        {
+            ::CloseHandle(m_hMutex);
+        }
+    }
+    LockHandle(const LockHandle&) = delete;
+    LockHandle& operator=(const LockHandle&) = delete;
+
+    HANDLE Get() const { return m_hMutex; }
+
+private:
+    HANDLE m_hMutex;
+};
+
+HANDLE TheLock()
+{
+    static const LockHandle s_lock;
+    return s_lock.Get();
+}
+
+// This process's side of the state (the kept state) is this library's alone;
+// its threads take turns at it.
+SRWLOCK s_lockKept = SRWLOCK_INIT;
+
+// Whether the file still holds the bytes the kept state was read from.
+bool KeptIsCurrent()
+{
+    const Snapshot& kept = Kept();
+    FileStamp stamp;
+    if (!kept.bValid || !StampOf(kept.path, stamp) || !(stamp == kept.stamp))
+    {
+        return false;
+    }
+    if (kept.bSettled)
+    {
+        return true;
+    }
+    std::string bytes;
+    return ReadWholeFile(kept.path, bytes, stamp) == ReadResult::Ok && bytes == kept.bytes;
 }
 
 } // namespace
@@ -115,12 +318,14 @@ std::wstring CallLogPath()
     return StateFolder() + L"\\" + kCallLog;
 }
 
-bool PeekState(State& state)
+const State* PeekState()
 {
-    std::string bytes;
-    std::wstring error;
-    return !StateFolder().empty() && ReadWholeFile(StatePath(), bytes) == ReadResult::Ok &&
-           ParseState(bytes, state, error);
+    const std::wstring folder = StateFolder();
+    if (folder.empty() || RefreshSnapshot(StatePath(), false) != Refresh::Kept)
+    {
+        return nullptr;
+    }
+    return &Kept().state;
 }
 
 void ReportError(const std::wstring& message)
@@ -134,14 +339,12 @@ void ReportError(const std::wstring& message)
     }
 }
 
-Session::Session() : m_hMutex(::CreateMutexW(nullptr, FALSE, kMutexName)), m_bLocked(false)
+Session::Session(Access access) : m_hMutex(nullptr), m_bLocked(false)
 {
-    if (m_hMutex != nullptr)
+    ::AcquireSRWLockExclusive(&s_lockKept);
+    if (access == Access::Change)
     {
-        // An abandoned lock (its holder died) is ours all the same: every
-        // write replaces the file whole, so nothing is half-done.
-        DWORD wait = ::WaitForSingleObject(m_hMutex, 30000);
-        m_bLocked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+        TakeSharedLock();
     }
 }
 
@@ -151,54 +354,100 @@ Session::~Session()
     {
         ::ReleaseMutex(m_hMutex);
     }
-    if (m_hMutex != nullptr)
-    {
-        ::CloseHandle(m_hMutex);
-    }
+    ::ReleaseSRWLockExclusive(&s_lockKept);
 }
 
-bool Session::Load(State& state)
+bool Session::TakeSharedLock()
 {
+    if (m_bLocked)
+    {
+        return true;
+    }
+    m_hMutex = TheLock();
+    if (m_hMutex != nullptr)
+    {
+        // An abandoned lock (its holder died) is ours all the same: every
+        // write replaces the file whole, so nothing is half-done.
+        DWORD wait = ::WaitForSingleObject(m_hMutex, 30000);
+        m_bLocked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
     if (!m_bLocked)
     {
         ReportError(L"the state lock cannot be taken");
-        return false;
     }
+    return m_bLocked;
+}
+
+State* Session::Current()
+{
     std::wstring folder = StateFolder();
     if (folder.empty())
     {
         ReportError(L"no state folder: neither MAGICTV_STANDIN_DIR nor APPDATA is set");
-        return false;
+        return nullptr;
     }
     std::wstring path = StatePath();
-    std::string bytes;
-    switch (ReadWholeFile(path, bytes))
+    // The file is read under the shared lock only: a writer replaces it by a
+    // rename, which Windows refuses while another process has it open.
+    if (KeptByStamp(path))
     {
-    case ReadResult::Missing:
-        state = DefaultScene();
-        if (!MakeFolder(folder) || !Save(state))
-        {
-            ReportError(L"the default scene cannot be written to " + path);
-            return false;
-        }
-        return true;
-    case ReadResult::Failed:
-        ReportError(L"the state file cannot be read: " + path);
-        return false;
-    case ReadResult::Ok:
+        return &Kept().state;
+    }
+    if (!TakeSharedLock())
+    {
+        return nullptr;
+    }
+    switch (RefreshSnapshot(path, true))
+    {
+    case Refresh::Kept:
+        return &Kept().state;
+    case Refresh::Failed:
+        return nullptr;
+    case Refresh::Missing:
         break;
     }
-    std::wstring error;
-    if (!ParseState(bytes, state, error))
+    // No file: the default scene, written under the same lock.
+    if (!MakeFolder(folder) || !Save(DefaultScene()))
     {
-        ReportError(path + L": " + error);
+        ReportError(L"the default scene cannot be written to " + path);
+        return nullptr;
+    }
+    return &Kept().state;
+}
+
+bool Session::Load(State& state)
+{
+    const State* pCurrent = Current();
+    if (pCurrent == nullptr)
+    {
         return false;
     }
+    state = *pCurrent;
     return true;
+}
+
+Session::SaveResult Session::SaveChange(const State& state)
+{
+    if (!TakeSharedLock())
+    {
+        Forget();
+        return SaveResult::Failed;
+    }
+    if (!KeptIsCurrent())
+    {
+        Forget();
+        return SaveResult::Stale;
+    }
+    return Save(state) ? SaveResult::Saved : SaveResult::Failed;
 }
 
 bool Session::Save(const State& state)
 {
+    if (!TakeSharedLock())
+    {
+        Forget();
+        return false;
+    }
     std::wstring path = StatePath();
     wchar_t suffix[64];
     std::swprintf(suffix, 64, L".%lu.%lu.tmp", ::GetCurrentProcessId(), ::GetCurrentThreadId());
@@ -209,6 +458,7 @@ bool Session::Save(const State& state)
         ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (hFile == INVALID_HANDLE_VALUE)
     {
+        Forget();
         return false;
     }
     DWORD written = 0;
@@ -223,8 +473,28 @@ bool Session::Save(const State& state)
     {
         ::DeleteFileW(temporary.c_str());
         ReportError(L"the state file cannot be written: " + path);
+        Forget();
+        return false;
     }
-    return ok;
+
+    // What was written is what is kept. Its stamp is too young to tell a
+    // later write: the next calls compare the bytes until it has settled.
+    Snapshot& kept = Kept();
+    if (&state != &kept.state)
+    {
+        kept.state = state;
+    }
+    SortByID(kept.state);
+    kept.bytes = std::move(text);
+    kept.path = path;
+    kept.bSettled = false;
+    kept.bValid = StampOf(path, kept.stamp);
+    return true;
+}
+
+void Session::Forget()
+{
+    Kept().bValid = false;
 }
 
 void Session::Log(const std::string& line)

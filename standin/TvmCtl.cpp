@@ -5,7 +5,9 @@
 #include "EntryNames.h"
 #include "Registration.h"
 
+#include <algorithm>
 #include <type_traits>
+#include <vector>
 
 using namespace standin;
 
@@ -16,18 +18,14 @@ namespace
 HandleTable g_connections(0x544D0001);
 
 // The reservation with the smallest ID above dwAfter (or the smallest of all
-// when bFirst), or null.
+// when bFirst), or null. The kept state holds them in the order of their IDs.
 const Reservation* FindNext(const State& state, bool bFirst, DWORD dwAfter)
 {
-    const Reservation* next = nullptr;
-    for (const Reservation& r : state.reservations)
-    {
-        if ((bFirst || r.dwReserveID > dwAfter) && (next == nullptr || r.dwReserveID < next->dwReserveID))
-        {
-            next = &r;
-        }
-    }
-    return next;
+    const std::vector<Reservation>& all = state.reservations;
+    const auto next = bFirst ? all.begin()
+                             : std::upper_bound(all.begin(), all.end(), dwAfter,
+                                                [](DWORD dwID, const Reservation& r) { return dwID < r.dwReserveID; });
+    return next != all.end() ? &*next : nullptr;
 }
 
 DWORD WriteReservation(const Reservation* r, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)

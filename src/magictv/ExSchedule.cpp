@@ -9,24 +9,21 @@
 // Columns: kind plus reservation ID, the input's channel identifier, the date
 // key and the station in quotation marks. UTF-8 with the byte-order mark, CR
 // LF line ends; a reader takes the mark and a lone LF as optional. The file is
-// opened, used and closed within each call; nothing is cached.
+// opened, used and closed within each call; nothing is cached between calls.
+// A call reads it once (ScheduleIndex.h) however many reservations it looks
+// up.
 //
 // The family's tools share the file. It is read with full sharing, so that a
 // tool holding it open does not make a read fail, and it is only ever written
 // whole: the new content goes to a temporary file beside it, which then
 // replaces it. Whatever ends the process, the file holds its old content or
 // its new one, each with its byte-order mark and header.
-#include "magictv/EntryPoints.h"
-#include "magictv/RecordWalk.h"
+#include "magictv/ScheduleIndex.h"
 #include "magictv/mAgicTV.h"
 
 #include "afx/CodePage.h"
-#include "afx/RawFile.h"
 #include "family/Tollam.h"
-#include "moji/Decimal.h"
-#include "moji/Moji.h"
 
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -35,23 +32,14 @@ namespace
 
 // The header, put together from its three pieces. A reader accepts any first
 // line that begins with the first one.
-const wchar_t kHeaderName[] = L"ExSchedule File";
 const wchar_t kHeaderVersion[] = L"(2.0.0) ";
 const wchar_t kHeaderCharset[] = L"charset=UTF-8";
 
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
 
-// A kind number of 20000 or more marks the reservation as of the high kind.
-constexpr DWORD kKindHigh = 20000;
-
 CString HeaderLine()
 {
-    return CString(kHeaderName) + kHeaderVersion + kHeaderCharset + L"\n";
-}
-
-bool IsHeader(const CString& strLine)
-{
-    return strLine.Left(static_cast<int>(std::wcslen(kHeaderName))) == kHeaderName;
+    return CString(magictv::kScheduleHeaderName) + kHeaderVersion + kHeaderCharset + L"\n";
 }
 
 // Text as it goes to disk: UTF-8, every line feed written as CR LF.
@@ -60,90 +48,6 @@ std::string ToFileBytes(const CString& strText)
     CString strCrLf(strText);
     strCrLf.Replace(L"\n", L"\r\n");
     return afx::WideToUtf8(strCrLf.str());
-}
-
-enum class ReadResult
-{
-    Read,
-    Missing,    // no such file
-    Unreadable, // there, but it cannot be opened or read
-};
-
-// Every line of the file, without its line end; the byte-order mark is
-// skipped. An empty file has no line.
-ReadResult ReadLines(const CString& strPath, std::vector<CString>& lines)
-{
-    lines.clear();
-    afx::RawFile file;
-    if (!file.OpenForReading(strPath, afx::RawFile::Sharing::All))
-    {
-        return file.LastError() == ERROR_FILE_NOT_FOUND ? ReadResult::Missing : ReadResult::Unreadable;
-    }
-    std::string bytes;
-    char buffer[4096];
-    for (;;)
-    {
-        const long got = file.Read(buffer, sizeof buffer);
-        if (got < 0)
-        {
-            return ReadResult::Unreadable;
-        }
-        if (got == 0)
-        {
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    file.Close();
-
-    if (bytes.compare(0, 3, kUtf8Mark) == 0)
-    {
-        bytes.erase(0, 3);
-    }
-    const std::wstring text = afx::Utf8ToWide(bytes);
-    size_t begin = 0;
-    while (begin < text.size())
-    {
-        size_t end = text.find(L'\n', begin);
-        if (end == std::wstring::npos)
-        {
-            end = text.size();
-        }
-        std::wstring line = text.substr(begin, end - begin);
-        if (!line.empty() && line.back() == L'\r')
-        {
-            line.pop_back();
-        }
-        lines.emplace_back(line);
-        begin = end + 1;
-    }
-    return ReadResult::Read;
-}
-
-// One entry line taken apart. Missing columns read as empty text and 0.
-struct Entry
-{
-    int nKindAndID;
-    int nChannel;
-    CString strDateKey;
-    CString strStation;
-};
-
-Entry ParseEntry(const CString& strLine)
-{
-    CMoji moji;
-    CString strRest(strLine);
-    Entry entry;
-    entry.nKindAndID = moji::ReadDecimal(moji.SplitCSV(strRest));
-    entry.nChannel = moji::ReadDecimal(moji.SplitCSV(strRest));
-    entry.strDateKey = moji.SplitCSV(strRest);
-    entry.strStation = moji.SplitCSV(strRest);
-    return entry;
-}
-
-bool Matches(const Entry& entry, const tagTVMRESERVEINFO& record, const CString& strDateKey)
-{
-    return static_cast<DWORD>(entry.nChannel) == record.ChannelInfo.dwChannel && entry.strDateKey == strDateKey;
 }
 
 bool WriteAll(HANDLE hFile, const std::string& bytes)
@@ -249,7 +153,7 @@ CString CmAgicTV::_ExScheduleData(RESERVEINFO* pInfo)
     // file holds the line's whole first column (kind plus the ID of then) as
     // its kind; only whether that reaches 20000 is the kind, else the ID would
     // be counted twice.
-    const DWORD dwKind = pInfo->m_dwKind >= 20000 ? 20000 : 0;
+    const DWORD dwKind = pInfo->m_dwKind >= kKindHigh ? kKindHigh : 0;
     const int nKindAndID = static_cast<int>(dwKind + pInfo->m_tvmReserve.dwReserveID);
     CString strLine;
     strLine.Format(L"%04d,%04d,%ls,\"%ls\"\n", nKindAndID, static_cast<int>(pInfo->m_tvmReserve.ChannelInfo.dwChannel),
@@ -261,24 +165,28 @@ bool CmAgicTV::_GetExSchedule(RESERVEINFO* pInfo)
 {
     pInfo->m_strStation.Empty();
     pInfo->m_dwKind = 0;
-
-    std::vector<CString> lines;
-    if (ReadLines(_GetExScheduleName(), lines) != ReadResult::Read || lines.empty() || !IsHeader(lines[0]))
+    magictv::ScheduleIndex index;
+    if (index.Read(_GetExScheduleName()) != magictv::ScheduleIndex::ReadResult::Read || !index.HasHeader())
     {
         return false;
     }
-    const CString strDateKey = _GetContinueDate(&pInfo->m_tvmReserve);
-    for (size_t i = 1; i < lines.size(); ++i)
-    {
-        const Entry entry = ParseEntry(lines[i]);
-        if (Matches(entry, pInfo->m_tvmReserve, strDateKey))
-        {
-            pInfo->m_strStation = entry.strStation;
-            pInfo->m_dwKind = static_cast<DWORD>(entry.nKindAndID);
-            break;
-        }
-    }
+    _LookUpExSchedule(index, pInfo);
     return true;
+}
+
+void CmAgicTV::_LookUpExSchedule(const magictv::ScheduleIndex& index, RESERVEINFO* pInfo)
+{
+    const magictv::ScheduleEntry* pEntry =
+        index.Find(pInfo->m_tvmReserve.ChannelInfo.dwChannel, _GetContinueDate(&pInfo->m_tvmReserve));
+    if (pEntry == nullptr)
+    {
+        pInfo->m_strStation.Empty();
+        pInfo->m_dwKind = 0;
+        return;
+    }
+    // The whole first column: kind plus the ID of when the line was written.
+    pInfo->m_strStation = pEntry->strStation;
+    pInfo->m_dwKind = static_cast<DWORD>(pEntry->nKindAndID);
 }
 
 enum class CmAgicTV::SweepOutcome : int
@@ -293,74 +201,51 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
                                                   std::vector<CString>& kept)
 {
     kept.clear();
-    std::vector<CString> lines;
-    switch (ReadLines(strPath, lines))
+    magictv::ScheduleIndex index;
+    switch (index.Read(strPath))
     {
-    case ReadResult::Read:
+    case magictv::ScheduleIndex::ReadResult::Read:
         break;
-    case ReadResult::Missing:
+    case magictv::ScheduleIndex::ReadResult::Missing:
         return SweepOutcome::NoFile;
-    case ReadResult::Unreadable:
+    case magictv::ScheduleIndex::ReadResult::Unreadable:
         // Another program holds it, or the disk fails: what it holds stays.
         return SweepOutcome::Unreadable;
     }
-
     // Everything after a wrong header goes; so does the wrong header itself.
-    if (lines.empty() || !IsHeader(lines[0]))
+    if (index.Lines().empty())
     {
         return SweepOutcome::Kept;
-    }
-    std::vector<Entry> entries;
-    for (size_t i = 1; i < lines.size(); ++i)
-    {
-        entries.push_back(ParseEntry(lines[i]));
-    }
-    if (entries.empty())
-    {
-        return SweepOutcome::Kept;
-    }
-
-    // Without mAgicTV5's whole list there is no telling which lines belong to
-    // no reservation: none goes.
-    auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl) : nullptr;
-    auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl) : nullptr;
-    if (pfnFirst == nullptr || pfnNext == nullptr)
-    {
-        kept.assign(lines.begin() + 1, lines.end());
-        return SweepOutcome::NotListed;
     }
 
     // The lines of the reservations that mAgicTV5 lists, in its order, each
-    // with the reservation's current ID, input and key. A first call that
-    // finds nothing is an empty list: every line goes.
-    RESERVEINFO work;
-    DWORD dwPosition = 0;
-    magictv::RecordWalk walk;
-    for (DWORD dwResult = pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve); dwResult == 0 && walk.Take(dwPosition);
-         dwResult = pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve))
-    {
-        const CString strDateKey = _GetContinueDate(&work.m_tvmReserve);
-        for (const Entry& entry : entries)
+    // with the reservation's current ID, input and key; a later line for the
+    // same reservation is dropped. An empty list keeps no line. Without
+    // mAgicTV5's whole list there is no telling which lines belong to no
+    // reservation: none goes.
+    const WalkEnd end = _ForEachReservation(
+        [&](RESERVEINFO* pWork)
         {
-            if (!Matches(entry, work.m_tvmReserve, strDateKey))
+            const magictv::ScheduleEntry* pEntry =
+                index.Find(pWork->m_tvmReserve.ChannelInfo.dwChannel, _GetContinueDate(&pWork->m_tvmReserve));
+            if (pEntry == nullptr)
             {
-                continue;
+                return true;
             }
-            work.m_strStation = entry.strStation;
-            // Compared unsigned: a negative number counts as 20000 or more.
-            work.m_dwKind = static_cast<DWORD>(entry.nKindAndID) < kKindHigh ? 0 : kKindHigh;
+            pWork->m_strStation = pEntry->strStation;
+            // Compared unsigned: a negative number counts as the high kind.
+            pWork->m_dwKind = static_cast<DWORD>(pEntry->nKindAndID) < kKindHigh ? 0 : kKindHigh;
             const bool bLeftOut =
-                pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == work.m_tvmReserve.dwReserveID;
-            if (!work.m_strStation.IsEmpty() && !bLeftOut)
+                pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == pWork->m_tvmReserve.dwReserveID;
+            if (!pWork->m_strStation.IsEmpty() && !bLeftOut)
             {
-                kept.push_back(WithoutLineEnd(_ExScheduleData(&work)));
+                kept.push_back(WithoutLineEnd(_ExScheduleData(pWork)));
             }
-            break; // a later line for the same reservation is dropped
-        }
-    }
-    if (walk.WasCut())
+            return true;
+        });
+    if (end != WalkEnd::Listed)
     {
-        kept.assign(lines.begin() + 1, lines.end());
+        kept = index.Lines();
         return SweepOutcome::NotListed;
     }
     return SweepOutcome::Kept;
@@ -385,11 +270,12 @@ bool CmAgicTV::_SetExSchedule(RESERVEINFO* pInfo)
     case SweepOutcome::NotListed:
     {
         // Every line stays but one that this entry takes the place of.
+        const DWORD dwChannel = pInfo->m_tvmReserve.ChannelInfo.dwChannel;
         const CString strDateKey = _GetContinueDate(&pInfo->m_tvmReserve);
         std::vector<CString> others;
         for (const CString& strLine : kept)
         {
-            if (!Matches(ParseEntry(strLine), pInfo->m_tvmReserve, strDateKey))
+            if (!magictv::ParseScheduleEntry(strLine).IsFor(dwChannel, strDateKey))
             {
                 others.push_back(strLine);
             }

@@ -3,9 +3,9 @@
 namespace magictv
 {
 
-bool RecordWalk::Take(DWORD dwPosition)
+bool RecordWalk::Take(DWORD dwPosition, ULONGLONG ullRecord)
 {
-    if (m_bCut || m_positions.size() >= kMaxRecords || !m_positions.insert(dwPosition).second)
+    if (m_bCut || m_seen.size() >= kMaxRecords || !m_seen.insert(Seen{dwPosition, ullRecord}).second)
     {
         m_bCut = true;
         return false;

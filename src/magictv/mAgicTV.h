@@ -10,7 +10,13 @@
 #include "afx/Types.h"
 #include "magictv/Records.h"
 
+#include <functional>
 #include <vector>
+
+namespace magictv
+{
+class ScheduleIndex;
+} // namespace magictv
 
 class YORVANE_FAMILY_API CmAgicTV
 {
@@ -105,12 +111,21 @@ private:
     // Tests reach the private operations through this one struct.
     friend struct CmAgicTVTestAccess;
 
+    // The family's kind number of a reservation whose PROGRAMINFO has
+    // m_bKindHigh; any kind of this value or more counts as that kind.
+    static constexpr DWORD kKindHigh = 20000;
+
     // External inputs and presets.
     bool _GetFirstExternalInput(DWORD* pdwPosition, tagTVCHANNELINFO* pInfo);
     bool _GetNextExternalInput(DWORD* pdwPosition, tagTVCHANNELINFO* pInfo);
-    // 0: in the table and an input carries its channel (that input written);
-    // 1: not in the table (the first input written); 2: not open; 3: the
-    // lookup failed or no input carries the channel.
+    // Answers of _FindPresetToChannelInfo (and of _GetExternalPreset).
+    enum : int
+    {
+        kPresetFound = 0,   // in the table, and an input carries its channel: that input written
+        kPresetUnknown = 1, // not in the table: the first input written
+        kPresetNotOpen = 2,
+        kPresetNoInput = 3, // the lookup failed, or no input carries the channel
+    };
     int _FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo);
     // The preset entry at dwIndex: strStation becomes its station (when that
     // converts into 127 wide characters) and the result is the lookup's.
@@ -134,7 +149,13 @@ private:
     CString _GetExScheduleName();
     CString _GetContinueDate(tagTVMRESERVEINFO* pInfo);
     CString _ExScheduleData(RESERVEINFO* pInfo);
+    // Reads the file and looks the record up: its station and kind, empty and
+    // 0 when no line is its. False when the file cannot be read or its header
+    // is wrong.
     bool _GetExSchedule(RESERVEINFO* pInfo);
+    // The same lookup in a file read before: the first line for the record's
+    // input and date key.
+    void _LookUpExSchedule(const magictv::ScheduleIndex& index, RESERVEINFO* pInfo);
     // Writes the record's entry, replacing its old one: the swept file and
     // the entry go to disk in one replace.
     bool _SetExSchedule(RESERVEINFO* pInfo);
@@ -143,7 +164,26 @@ private:
     enum class SweepOutcome : int;
     SweepOutcome _SweepExSchedule(const CString& strPath, RESERVEINFO* pLeaveOut, std::vector<CString>& kept);
 
-    // The reservation list.
+    // How a walk over mAgicTV5's reservations ended.
+    enum class WalkEnd : int
+    {
+        Listed,    // the whole list went by (none, when the first call found none)
+        Stopped,   // the visitor stopped it
+        NotListed, // not open, or TvmCtl.dll lacks the entry point: nothing listed
+        Cut,       // what went by is not the whole list: the walk's bound ended it,
+                   // the object closed meanwhile, or there is no Next call
+    };
+    // The one walk over mAgicTV5's reservations, for the list, the read-backs
+    // and the sweep: "_TVM_GetFirstReservation@12", then
+    // "_TVM_GetNextReservation@12" until one answers non-zero, bounded as
+    // RecordWalk says. Each reservation is read into the vendor record of one
+    // working RESERVEINFO (its station and kind left as the visitor set them)
+    // and handed to visit, which answers false to stop the walk.
+    WalkEnd _ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit);
+
+    // The reservation list. The first and next reservation one at a time,
+    // each with its schedule lookup (a read of the file each), serve the
+    // family's tools; CmAgicTV's own walks go through _ForEachReservation.
     bool _GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
     bool _GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
     bool _GetReservationDate(RESERVEINFO* pInfo);

@@ -15,9 +15,6 @@ constexpr Time64 kFreshStartDelay = 300;
 constexpr Time64 kFreshLength = 1800;
 constexpr Time64 kFreshRepeat = 31536000;
 
-// The kind number of a reservation whose PROGRAMINFO has m_bKindHigh.
-constexpr DWORD kKindHigh = 20000;
-
 struct LocalDate
 {
     WORD wYear, wMonth, wDay, wHour, wMinute;

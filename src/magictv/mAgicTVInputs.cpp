@@ -9,7 +9,7 @@ namespace
 {
 
 // The answer of "_TVP_GetExternalPreset@12" for a station without an entry.
-constexpr DWORD kPresetNotInTable = 5;
+constexpr DWORD kTvpNotInTable = 5;
 
 // Station and input names: 128 bytes with the terminator.
 constexpr int kNameSize = 128;
@@ -76,7 +76,7 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
 {
     if (!m_bOpen)
     {
-        return 2;
+        return kPresetNotOpen;
     }
     // A station that does not fit 127 ANSI bytes is asked for as an empty
     // name, which no entry has: it gets the first input, as an unregistered
@@ -87,7 +87,7 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
     auto pfnPreset = tv::GetEntry<tv::TvpGetExternalPreset>(m_hTvpAcs);
     if (pfnPreset == nullptr)
     {
-        return 3;
+        return kPresetNoInput;
     }
     DWORD dwChannel = 0;
     const DWORD dwResult = pfnPreset(m_hTvp, szStation, &dwChannel);
@@ -96,29 +96,30 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
     {
         // The first input that carries the station's channel identifier.
         magictv::RecordWalk walk;
-        for (bool bRead = _GetFirstExternalInput(&dwPosition, pInfo); bRead && walk.Take(dwPosition);
+        for (bool bRead = _GetFirstExternalInput(&dwPosition, pInfo);
+             bRead && walk.Take(dwPosition, static_cast<ULONGLONG>(pInfo->wChannelNo) << 32 | pInfo->dwChannel);
              bRead = _GetNextExternalInput(&dwPosition, pInfo))
         {
             if (pInfo->dwChannel == dwChannel)
             {
-                return 0;
+                return kPresetFound;
             }
         }
-        return 3;
+        return kPresetNoInput;
     }
-    if (dwResult == kPresetNotInTable)
+    if (dwResult == kTvpNotInTable)
     {
         _GetFirstExternalInput(&dwPosition, pInfo);
-        return 1;
+        return kPresetUnknown;
     }
-    return 3;
+    return kPresetNoInput;
 }
 
 int CmAgicTV::_GetExternalPreset(DWORD dwIndex, CString& strStation, tagTVCHANNELINFO* pInfo)
 {
     if (!m_bOpen)
     {
-        return 2;
+        return kPresetNotOpen;
     }
     auto pfnFromIndex = tv::GetEntry<tv::TvpGetExternalPresetFromIndex>(m_hTvpAcs);
     // mAgicTV5 wants a buffer of more than 128 bytes; the value it gives
@@ -127,7 +128,7 @@ int CmAgicTV::_GetExternalPreset(DWORD dwIndex, CString& strStation, tagTVCHANNE
     DWORD dwValue = 0;
     if (pfnFromIndex == nullptr || pfnFromIndex(m_hTvp, dwIndex, szName, &dwValue) != 0)
     {
-        return 3;
+        return kPresetNoInput;
     }
     szName[sizeof szName - 1] = '\0';
     const int cchNeed = afx::MultiByteToWide(afx::CodePage::Ansi, szName, -1, nullptr, 0);
@@ -161,7 +162,7 @@ bool CmAgicTV::_GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pIn
     }
     tagTVCHANNELINFO input = {};
     const int nFound = _FindPresetToChannelInfo(pszStation, &input);
-    if (nFound != 0 && nFound != 1)
+    if (nFound != kPresetFound && nFound != kPresetUnknown)
     {
         // The search may have stopped on any input: start again from the
         // first. A stale preset thus books what an unregistered station

@@ -2,28 +2,19 @@
 // holds, in time order, with what the schedule file keeps for each and a
 // weekly one dated at its next occurrence.
 #include "magictv/EntryPoints.h"
+#include "magictv/ProgramList.h"
 #include "magictv/RecordWalk.h"
+#include "magictv/ScheduleIndex.h"
 #include "magictv/mAgicTV.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
 
 constexpr Time64 kDaySeconds = 86400;
-
-// The list holds PROGRAMINFO records, which are no CObject: their pointers
-// pass through the list's element type unchanged and come back as they went
-// in. Nothing ever calls into them as a CObject.
-CObject* ToElement(PROGRAMINFO* pProgram)
-{
-    return reinterpret_cast<CObject*>(pProgram);
-}
-
-PROGRAMINFO* ToProgram(CObject* pElement)
-{
-    return reinterpret_cast<PROGRAMINFO*>(pElement);
-}
 
 // Year, month and day of the record's time become those of tTime.
 void SetDate(SYSTEMTIME& st, CTime tTime)
@@ -48,36 +39,66 @@ CObList* CmAgicTV::GetReserveList()
     _ClearReserve();
     m_pReserveList = new CObList(10);
 
-    RESERVEINFO work;
-    if (!m_bOpen)
+    // The schedule file is read once, when the first reservation comes. One
+    // that cannot be read holds no line: every station empty, every kind 0.
+    magictv::ScheduleIndex schedule;
+    bool bScheduleRead = false;
+    _ForEachReservation(
+        [&](RESERVEINFO* pWork)
+        {
+            if (!bScheduleRead)
+            {
+                bScheduleRead = true;
+                schedule.Read(_GetExScheduleName());
+            }
+            _LookUpExSchedule(schedule, pWork);
+            _GetReservationDate(pWork);
+            // A date outside the calendar raises CAtlException here; the list
+            // then keeps what was converted before, unsorted.
+            std::unique_ptr<PROGRAMINFO> pProgram(new PROGRAMINFO);
+            _SetProgramInfo(pProgram.get(), pWork);
+            m_pReserveList->AddTail(magictv::ToElement(pProgram.release()));
+            return true;
+        });
+    // A list cut short holds what was read up to then.
+    if (!m_pReserveList->IsEmpty())
     {
-        return m_pReserveList;
+        _SortReserve();
     }
-    auto pfnFirst = tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl);
-    auto pfnNext = tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl);
-    DWORD dwPosition = 0;
-    if (pfnFirst == nullptr || pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve) != 0)
+    return m_pReserveList;
+}
+
+CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit)
+{
+    auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl) : nullptr;
+    auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl) : nullptr;
+    if (pfnFirst == nullptr)
     {
-        return m_pReserveList;
+        return WalkEnd::NotListed;
+    }
+    RESERVEINFO work;
+    DWORD dwPosition = 0;
+    if (pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve) != 0)
+    {
+        return WalkEnd::Listed; // mAgicTV5 holds none
     }
     magictv::RecordWalk walk;
     do
     {
-        if (!walk.Take(dwPosition))
+        if (!walk.Take(dwPosition, work.m_tvmReserve.dwReserveID))
         {
-            break; // the list holds what was read up to the bound
+            return WalkEnd::Cut;
         }
-        _GetExSchedule(&work);
-        _GetReservationDate(&work);
-        // A date outside the calendar raises CAtlException here; the list
-        // then keeps what was converted before, unsorted.
-        std::unique_ptr<PROGRAMINFO> pProgram(new PROGRAMINFO);
-        _SetProgramInfo(pProgram.get(), &work);
-        m_pReserveList->AddTail(ToElement(pProgram.release()));
-    } while (m_bOpen && pfnNext != nullptr && pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve) == 0);
-
-    _SortReserve();
-    return m_pReserveList;
+        if (!visit(&work))
+        {
+            return WalkEnd::Stopped;
+        }
+        if (!m_bOpen || pfnNext == nullptr)
+        {
+            return WalkEnd::Cut;
+        }
+    } while (pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve) == 0);
+    return WalkEnd::Listed;
 }
 
 bool CmAgicTV::_GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo)
@@ -184,27 +205,27 @@ bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
 
 void CmAgicTV::_SortReserve()
 {
-    // A selection exchange by start, then end, that moves contents between
-    // the records in place; m_bExtra5, which assignment skips, stays with its
-    // place. Each record's display group flips between 2 and 3 with every new
+    // By start, then end, moving the records' pointers. Records with equal
+    // start and end keep the order they had, which is mAgicTV5's: the same
+    // reservations give the same list every time, and FindReserve's "the last
+    // identical reservation wins" names the last of them in mAgicTV5's order.
+    std::vector<PROGRAMINFO*> programs = magictv::ListedPrograms(m_pReserveList);
+    std::stable_sort(programs.begin(), programs.end(),
+                     [](const PROGRAMINFO* pA, const PROGRAMINFO* pB) {
+                         return pA->m_tStart < pB->m_tStart ||
+                                (pA->m_tStart == pB->m_tStart && pA->m_tEnd < pB->m_tEnd);
+                     });
+
+    // Each record's display group flips between 2 and 3 with every new
     // weekday of the starts; Sunday's records are group 1.
-    PROGRAMINFO temp;
     int nGroup = 2;
     int nPreviousWeekday = 1;
-    for (POSITION posP = m_pReserveList->GetHeadPosition(); posP != nullptr;)
+    POSITION pos = m_pReserveList->GetHeadPosition();
+    for (PROGRAMINFO* pProgram : programs)
     {
-        PROGRAMINFO* pP = ToProgram(m_pReserveList->GetNext(posP));
-        for (POSITION posQ = posP; posQ != nullptr;)
-        {
-            PROGRAMINFO* pQ = ToProgram(m_pReserveList->GetNext(posQ));
-            if (pP->m_tStart > pQ->m_tStart || (pP->m_tStart == pQ->m_tStart && pP->m_tEnd > pQ->m_tEnd))
-            {
-                temp = *pP;
-                *pP = *pQ;
-                *pQ = temp;
-            }
-        }
-        int nWeekday = pP->m_tStart.GetDayOfWeek();
+        m_pReserveList->SetAt(pos, magictv::ToElement(pProgram));
+        m_pReserveList->GetNext(pos);
+        int nWeekday = pProgram->m_tStart.GetDayOfWeek();
         if (nWeekday < 0)
         {
             nWeekday = 0; // a start that cannot be broken down
@@ -214,7 +235,7 @@ void CmAgicTV::_SortReserve()
             nPreviousWeekday = nWeekday;
             nGroup = nGroup == 2 ? 3 : 2;
         }
-        pP->m_nDayGroup = nWeekday == 1 ? 1 : nGroup;
+        pProgram->m_nDayGroup = nWeekday == 1 ? 1 : nGroup;
     }
 }
 
@@ -224,9 +245,9 @@ void CmAgicTV::_ClearReserve()
     {
         return;
     }
-    for (POSITION pos = m_pReserveList->GetHeadPosition(); pos != nullptr;)
+    for (PROGRAMINFO* pProgram : magictv::ListedPrograms(m_pReserveList))
     {
-        delete ToProgram(m_pReserveList->GetNext(pos));
+        delete pProgram;
     }
     delete m_pReserveList;
     m_pReserveList = nullptr;

@@ -2,16 +2,10 @@
 // lookups of one reservation in mAgicTV5.
 #include "magictv/mAgicTV.h"
 
-#include "magictv/RecordWalk.h"
+#include "magictv/ProgramList.h"
 
 namespace
 {
-
-PROGRAMINFO* ToProgram(CObject* pElement)
-{
-    // The list's elements are PROGRAMINFO records (see GetReserveList).
-    return reinterpret_cast<PROGRAMINFO*>(pElement);
-}
 
 // Whether a programme from S to E overlaps a reservation from s to e: it
 // starts inside it, ends inside it, or encloses it. For programmes of positive
@@ -37,17 +31,13 @@ unsigned int CmAgicTV::FindReserve(PROGRAMINFO* pProgram)
 
     // The whole list is walked: the last identical reservation wins.
     unsigned int nVerdict = kReserveFree;
-    if (m_pReserveList != nullptr)
+    for (const PROGRAMINFO* pReserve : magictv::ListedPrograms(m_pReserveList))
     {
-        for (POSITION pos = m_pReserveList->GetHeadPosition(); pos != nullptr;)
+        if (pReserve->m_strStation == pProgram->m_strStation && pReserve->m_tStart == pProgram->m_tStart &&
+            pReserve->m_tEnd == pProgram->m_tEnd)
         {
-            const PROGRAMINFO* pReserve = ToProgram(m_pReserveList->GetNext(pos));
-            if (pReserve->m_strStation == pProgram->m_strStation && pReserve->m_tStart == pProgram->m_tStart &&
-                pReserve->m_tEnd == pProgram->m_tEnd)
-            {
-                *pProgram = *pReserve;
-                nVerdict = (pReserve->m_dwContinue & 0xFF) != 0 ? kReservedWeekly : kReservedOnce;
-            }
+            *pProgram = *pReserve;
+            nVerdict = (pReserve->m_dwContinue & 0xFF) != 0 ? kReservedWeekly : kReservedOnce;
         }
     }
     if (nVerdict != kReserveFree)
@@ -67,13 +57,8 @@ bool CmAgicTV::CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision)
     _GetStationInput(pProgram->m_strStation, &channel);
     pProgram->m_dwChannel = channel.dwChannel;
 
-    if (m_pReserveList == nullptr)
+    for (const PROGRAMINFO* pReserve : magictv::ListedPrograms(m_pReserveList))
     {
-        return true;
-    }
-    for (POSITION pos = m_pReserveList->GetHeadPosition(); pos != nullptr;)
-    {
-        const PROGRAMINFO* pReserve = ToProgram(m_pReserveList->GetNext(pos));
         if (pReserve->m_dwChannel == pProgram->m_dwChannel &&
             Overlaps(pProgram->m_tStart, pProgram->m_tEnd, pReserve->m_tStart, pReserve->m_tEnd))
         {
@@ -95,63 +80,63 @@ bool CmAgicTV::FindReserveTime(PROGRAMINFO* pFirst, PROGRAMINFO* pSecond)
 
 bool CmAgicTV::_FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo)
 {
-    RESERVEINFO work;
-    DWORD dwPosition = 0;
-    magictv::RecordWalk walk;
-    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead && walk.Take(dwPosition);
-         bRead = _GetNextReservation(&dwPosition, &work))
-    {
-        if (work.m_tvmReserve.dwReserveID != dwReserveID)
+    bool bFound = false;
+    _ForEachReservation(
+        [&](RESERVEINFO* pWork)
         {
-            continue;
-        }
-        // The receiver's station, or else the schedule file's; the kind is
-        // always the schedule file's.
-        work.m_strStation = pInfo->m_strStation;
-        if (work.m_strStation.IsEmpty())
-        {
-            _GetExSchedule(&work);
-        }
-        CopyReserveInfo(&work, pInfo);
-        return true;
-    }
-    return false;
+            if (pWork->m_tvmReserve.dwReserveID != dwReserveID)
+            {
+                return true;
+            }
+            // The kind is the schedule file's (read for the reservation found
+            // only); so is the station, unless the receiver has one.
+            _GetExSchedule(pWork);
+            if (!pInfo->m_strStation.IsEmpty())
+            {
+                pWork->m_strStation = pInfo->m_strStation;
+            }
+            CopyReserveInfo(pWork, pInfo);
+            bFound = true;
+            return false;
+        });
+    return bFound;
 }
 
 bool CmAgicTV::_FindReservation(RESERVEINFO* pInfo)
 {
     const tagTVMRESERVEINFO& key = pInfo->m_tvmReserve;
-    RESERVEINFO work;
-    DWORD dwPosition = 0;
-    magictv::RecordWalk walk;
-    for (bool bRead = _GetFirstReservation(&dwPosition, &work); bRead && walk.Take(dwPosition);
-         bRead = _GetNextReservation(&dwPosition, &work))
-    {
-        // Fields outside the calendar raise CAtlException.
-        const CTime tKey(key.stStart.wYear, key.stStart.wMonth, key.stStart.wDay, key.stStart.wHour,
-                         key.stStart.wMinute, 0);
-        const tagTVMRESERVEINFO& candidate = work.m_tvmReserve;
-        if (candidate.ChannelInfo.wChannelNo != key.ChannelInfo.wChannelNo ||
-            candidate.stStart.wHour != key.stStart.wHour || candidate.stStart.wMinute != key.stStart.wMinute)
+    bool bFound = false;
+    _ForEachReservation(
+        [&](RESERVEINFO* pWork)
         {
-            continue;
-        }
-        // A weekly key matches a reservation that repeats on the key's
-        // weekday; any key matches one on the same date.
-        const int nWeekday = tKey.GetDayOfWeek() - 1; // 0 for Sunday; -2 when unknown
-        const bool bSameWeekday =
-            (key.dwContinue & 0xFF) != 0 && nWeekday >= 0 && ((candidate.dwContinue >> nWeekday) & 1) != 0;
-        const bool bSameDate = candidate.stStart.wYear == key.stStart.wYear &&
-                               candidate.stStart.wMonth == key.stStart.wMonth &&
-                               candidate.stStart.wDay == key.stStart.wDay;
-        if (!bSameWeekday && !bSameDate)
-        {
-            continue;
-        }
-        _GetReservationDate(&work);
-        work.m_strStation = pInfo->m_strStation;
-        CopyReserveInfo(&work, pInfo);
-        return true;
-    }
-    return false;
+            // Fields outside the calendar raise CAtlException.
+            const CTime tKey(key.stStart.wYear, key.stStart.wMonth, key.stStart.wDay, key.stStart.wHour,
+                             key.stStart.wMinute, 0);
+            const tagTVMRESERVEINFO& candidate = pWork->m_tvmReserve;
+            if (candidate.ChannelInfo.wChannelNo != key.ChannelInfo.wChannelNo ||
+                candidate.stStart.wHour != key.stStart.wHour || candidate.stStart.wMinute != key.stStart.wMinute)
+            {
+                return true;
+            }
+            // A weekly key matches a reservation that repeats on the key's
+            // weekday; any key matches one on the same date.
+            const int nWeekday = tKey.GetDayOfWeek() - 1; // 0 for Sunday; -2 when unknown
+            const bool bSameWeekday =
+                (key.dwContinue & 0xFF) != 0 && nWeekday >= 0 && ((candidate.dwContinue >> nWeekday) & 1) != 0;
+            const bool bSameDate = candidate.stStart.wYear == key.stStart.wYear &&
+                                   candidate.stStart.wMonth == key.stStart.wMonth &&
+                                   candidate.stStart.wDay == key.stStart.wDay;
+            if (!bSameWeekday && !bSameDate)
+            {
+                return true;
+            }
+            // The kind is the schedule file's, the station the key's.
+            _GetExSchedule(pWork);
+            _GetReservationDate(pWork);
+            pWork->m_strStation = pInfo->m_strStation;
+            CopyReserveInfo(pWork, pInfo);
+            bFound = true;
+            return false;
+        });
+    return bFound;
 }

@@ -51,12 +51,14 @@ unsigned int CMoji::unicodeToSjis(char* pszDst, const wchar_t* pszSrc, unsigned 
 
 CString CMoji::SjisToUnicode(const char* pszSrc)
 {
+    // Measured first: the string takes only the room the text needs (a
+    // record's texts are converted by the thousand when a list is built).
     CString str;
-    wchar_t* pBuffer = str.GetBuffer(kSjisBuffer);
-    pBuffer[0] = L'\0';
     const int need = afx::MultiByteToWide(afx::CodePage::Ansi, pszSrc, -1, nullptr, 0);
     if (need > 0 && need < kSjisBuffer)
-        afx::MultiByteToWide(afx::CodePage::Ansi, pszSrc, -1, pBuffer, kSjisBuffer);
-    str.ReleaseBuffer();
+    {
+        afx::MultiByteToWide(afx::CodePage::Ansi, pszSrc, -1, str.GetBuffer(need), need);
+        str.ReleaseBuffer();
+    }
     return str;
 }

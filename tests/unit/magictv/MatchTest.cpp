@@ -96,6 +96,21 @@ TEST_F(MatchTest, LastIdenticalReservationWins)
     EXPECT_EQ(earlier.m_dwReserveID, 1u);
 }
 
+TEST_F(MatchTest, LastIdenticalInMagicTvsOrderWins)
+{
+    // 1 and 2 are the same programme (and share the schedule file's line); 3
+    // starts earlier and goes ahead of both in the list.
+    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00", 0, nullptr, "一"}) +
+             Reservation({2, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00", 0, nullptr, "二"}) +
+             Reservation({3, 1, 3, "2009-04-13 20:00", "2009-04-13 21:00"}),
+         {"0001,0003,2009/04/13_21:00,\"読み側局3\""});
+    PROGRAMINFO program;
+    Set(program, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
+    EXPECT_EQ(m_tv.FindReserve(&program), CmAgicTV::kReservedOnce);
+    EXPECT_EQ(program.m_dwReserveID, 2u);
+    EXPECT_EQ(program.m_strTitle, L"二");
+}
+
 TEST_F(MatchTest, StationsAreComparedExactly)
 {
     // The preset table (the registry) finds "Readside-X" whatever its case,

@@ -4,6 +4,8 @@
 
 #include "magictv/RecordWalk.h"
 
+#include <vector>
+
 namespace
 {
 
@@ -102,6 +104,27 @@ TEST_F(ReserveListTest, RestoresStationAndKindAndSortsByStartThenEnd)
         EXPECT_EQ(programs[i]->m_strChannelName, L"外部入力3");
     }
     EXPECT_EQ(programs[3]->m_strTitle, L"最後");
+}
+
+TEST_F(ReserveListTest, EqualStartAndEndKeepMagicTvsOrder)
+{
+    // mAgicTV5 lists them by ID. 3 starts first; 1, 2 and 4 start and end
+    // alike and keep the order mAgicTV5 gave them, at every call.
+    WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({2, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
+               Reservation({3, 1, 3, "2009-04-05 20:00", "2009-04-05 21:00"}) +
+               Reservation({4, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    CmAgicTV tv;
+    ASSERT_TRUE(tv.Open(nullptr, 0));
+    for (int nCall = 0; nCall < 2; ++nCall)
+    {
+        std::vector<DWORD> ids;
+        for (PROGRAMINFO* p : Programs(tv.GetReserveList()))
+        {
+            ids.push_back(p->m_dwReserveID);
+        }
+        EXPECT_EQ(ids, (std::vector<DWORD>{3, 1, 2, 4}));
+    }
 }
 
 TEST_F(ReserveListTest, DayGroupsFlipWithTheWeekdayAndSundayIsOne)
@@ -304,24 +327,47 @@ TEST_F(ReserveListTest, ListsThatNeverEndAreWalkedOnce)
     EXPECT_EQ(CmAgicTVTestAccess::FindPreset(tv, L"一覧側局4", &input), 3);
 }
 
-TEST(RecordWalkTest, TakesNewPositionsUpToTheBound)
+TEST(RecordWalkTest, TakesNewRecordsUpToTheBound)
 {
     magictv::RecordWalk walk;
     for (DWORD dwPosition = 0; dwPosition < magictv::RecordWalk::kMaxRecords; ++dwPosition)
     {
-        ASSERT_TRUE(walk.Take(dwPosition * 3));
+        ASSERT_TRUE(walk.Take(dwPosition * 3, dwPosition));
     }
     EXPECT_FALSE(walk.WasCut());
-    EXPECT_FALSE(walk.Take(1));
+    EXPECT_FALSE(walk.Take(1, 1));
     EXPECT_TRUE(walk.WasCut());
+}
 
-    // A position that comes back ends the walk, whatever comes after it.
-    magictv::RecordWalk cycle;
-    EXPECT_TRUE(cycle.Take(5));
-    EXPECT_TRUE(cycle.Take(6));
-    EXPECT_FALSE(cycle.Take(5));
-    EXPECT_TRUE(cycle.WasCut());
-    EXPECT_FALSE(cycle.Take(7));
+// A walk ends when a record comes back at a position it had, whatever comes
+// after it; a position that stays while the records change ends nothing.
+TEST(RecordWalkTest, EndsOnlyWhenARecordComesBackAtItsPosition)
+{
+    struct Step
+    {
+        DWORD dwPosition;
+        ULONGLONG ullRecord;
+        bool bTaken;
+    };
+    const struct
+    {
+        const char* pszName;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"position back", {{5, 1, true}, {6, 2, true}, {5, 1, false}, {7, 3, false}}},
+        {"position stays", {{0, 1, true}, {0, 2, true}, {0, 3, true}, {0, 3, false}}},
+        {"record back elsewhere", {{1, 7, true}, {2, 7, true}, {1, 8, true}, {2, 7, false}}},
+    };
+    for (const auto& c : cases)
+    {
+        magictv::RecordWalk walk;
+        for (size_t i = 0; i < c.steps.size(); ++i)
+        {
+            EXPECT_EQ(walk.Take(c.steps[i].dwPosition, c.steps[i].ullRecord), c.steps[i].bTaken)
+                << c.pszName << ", step " << i;
+        }
+        EXPECT_TRUE(walk.WasCut()) << c.pszName;
+    }
 }
 
 // A stored date outside the calendar raises the time error while the list is

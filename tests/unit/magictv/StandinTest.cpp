@@ -6,6 +6,8 @@
 #include "magictv/EntryPoints.h"
 
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -352,6 +354,132 @@ TEST_F(StandinTest, RefusesCallsOnConnectionsThatAreNotOpen)
     DWORD position = 0;
     tagTVMRESERVEINFO record;
     EXPECT_EQ(Tvm<tv::TvmGetFirstReservation>()(0, &position, &record), 2u);
+}
+
+// The last-write time of the state file, read or set.
+FILETIME StateWriteTime(const std::wstring& folder)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    ::GetFileAttributesExW((folder + L"\\state.txt").c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+void SetStateWriteTime(const std::wstring& folder, FILETIME time)
+{
+    HANDLE hFile = ::CreateFileW((folder + L"\\state.txt").c_str(), FILE_WRITE_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hFile, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(::SetFileTime(hFile, nullptr, nullptr, &time));
+    ::CloseHandle(hFile);
+}
+
+// The stand-in keeps the scene it parsed from call to call, yet every call
+// answers the file as it stands. Two rewrites of the same length within the
+// resolution of the file's time (two seconds on FAT) leave size and time
+// alike: the second is set to the first one's time here.
+TEST_F(StandinTest, EveryRewriteOfTheStateFileIsSeenAtTheNextCall)
+{
+    const auto area = [this]
+    {
+        int nArea = 0;
+        int nSecond = 0;
+        EXPECT_EQ(Tvp<tv::TvpGetAreaCode>()(m_hTvp, &nArea, &nSecond), 0u);
+        return nArea;
+    };
+    WriteState(Scene({"area = 11"}));
+    OpenTvp();
+    EXPECT_EQ(area(), 11);
+    const FILETIME first = StateWriteTime(m_strFolder);
+    WriteState(Scene({"area = 12"}));
+    SetStateWriteTime(m_strFolder, first);
+    EXPECT_EQ(area(), 12);
+
+    // A file last written a minute ago: its time tells the next rewrite.
+    ULARGE_INTEGER back;
+    back.LowPart = first.dwLowDateTime;
+    back.HighPart = first.dwHighDateTime;
+    back.QuadPart -= 60ULL * 10000000ULL;
+    SetStateWriteTime(m_strFolder, FILETIME{back.LowPart, back.HighPart});
+    EXPECT_EQ(area(), 12);
+    EXPECT_EQ(area(), 12);
+    WriteState(Scene({"area = 13"}));
+    EXPECT_EQ(area(), 13);
+
+    // A file the other library saved, and a test's rewrite of the same length
+    // right after that, are seen by both libraries.
+    WriteState(kTwoReservations);
+    OpenTvm();
+    EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 12), 0u);
+    std::string saved = ReadState();
+    const size_t at = saved.find("area = 13");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(area(), 13);
+    WriteState(saved.replace(at, 9, "area = 15"));
+    EXPECT_EQ(area(), 15);
+    EXPECT_EQ(Reservations().size(), 1u);
+    EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 7), 0u);
+    EXPECT_EQ(area(), 15);
+    EXPECT_TRUE(Reservations().empty());
+}
+
+// Two processes that change the scene at the same time each work on the
+// scene they keep: a change is made on what the file holds when it is saved,
+// so neither undoes the other's. A second copy of the library under another
+// name keeps a scene of its own, as another process would.
+TEST_F(StandinTest, ChangesFromTwoProcessesAtOnceAreAllKept)
+{
+    const DWORD kEach = 40;
+    std::string scene = Scene({"next-id = 100"});
+    for (DWORD id = 1; id <= 2 * kEach; ++id)
+    {
+        scene += "[reservation]\nid = " + std::to_string(id) +
+                 "\nchannel-no = 1\nchannel = 0x0101\nstart = 2030-01-01 10:00\nend = 2030-01-01 11:00\n";
+    }
+    WriteState(scene);
+    OpenTvm();
+    const std::wstring twinPath = m_strFolder + L"\\TvmCtlTwin.dll";
+    wchar_t original[MAX_PATH];
+    ASSERT_NE(::GetModuleFileNameW(m_tvmCtl->Get(), original, MAX_PATH), 0u);
+    ASSERT_TRUE(::CopyFileW(original, twinPath.c_str(), FALSE));
+    {
+        Library twin(twinPath.c_str());
+        ASSERT_NE(twin.Get(), nullptr);
+        DWORD hTwin = 0;
+        ASSERT_EQ(Entry<tv::TvmOpen>(twin)(&hTwin, nullptr), 0u);
+        ASSERT_EQ(ListReservations(twin, hTwin).size(), 2 * kEach);
+        ASSERT_EQ(Reservations().size(), 2 * kEach);
+
+        // Each deletes every other reservation, the two at once.
+        struct Side
+        {
+            tv::TvmDeleteReservation::Fn* pfnDelete;
+            DWORD hTvm;
+            DWORD dwFirst;
+            DWORD dwFailures;
+        };
+        Side sides[2] = {{Tvm<tv::TvmDeleteReservation>(), m_hTvm, 1, 0},
+                         {Entry<tv::TvmDeleteReservation>(twin), hTwin, 2, 0}};
+        const auto run = [](Side& side)
+        {
+            for (DWORD id = side.dwFirst; id <= 2 * kEach; id += 2)
+            {
+                if (side.pfnDelete(side.hTvm, id) != 0)
+                {
+                    ++side.dwFailures;
+                }
+            }
+        };
+        std::thread other(run, std::ref(sides[1]));
+        run(sides[0]);
+        other.join();
+        EXPECT_EQ(sides[0].dwFailures, 0u);
+        EXPECT_EQ(sides[1].dwFailures, 0u);
+        EXPECT_TRUE(ListReservations(twin, hTwin).empty());
+        Entry<tv::TvmClose>(twin)(hTwin, 0);
+    }
+    EXPECT_TRUE(Reservations().empty());
+    EXPECT_EQ(ReadState().find("[reservation]"), std::string::npos);
+    ::DeleteFileW(twinPath.c_str());
 }
 
 // A state file the stand-in cannot read is reported and left as it is: every

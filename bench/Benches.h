@@ -1,0 +1,47 @@
+// The benchmark's three parts. Each prints nothing; BenchMain prints their
+// figures beside the goals.
+#pragma once
+
+#include <vector>
+
+namespace bench
+{
+
+// Time from the start of a program to its first message box, in seconds: the
+// medians of Yorvane.exe importing a programme that is over and of
+// minimal_messagebox.exe, started alternately.
+struct StartupFigures
+{
+    double dYorvane = 0;
+    double dMinimal = 0;
+    // The fastest run of each: a busy machine spreads the runs widely.
+    double dYorvaneFastest = 0;
+    double dMinimalFastest = 0;
+    int nRuns = 0;
+};
+StartupFigures MeasureStartup(int nRuns);
+
+// GetReserveList and FindReserve, in-process against the stand-in, with n
+// reservations and n lines in ExSchedule.dat: the median of repeated runs, in
+// seconds.
+struct DecisionFigure
+{
+    int nReservations = 0;
+    double dSeconds = 0;
+    int nRuns = 0;
+};
+DecisionFigure MeasureDecision(int nReservations, int nRuns);
+
+// A registration whose notification comes a second after mAgicTV5's call:
+// the wall time of the call, and the CPU time of the process and of the
+// calling thread meanwhile, in seconds.
+struct WaitFigures
+{
+    bool bMade = false;
+    double dWall = 0;
+    double dProcessCpu = 0;
+    double dThreadCpu = 0;
+};
+WaitFigures MeasureWait(unsigned notifyDelayMs);
+
+} // namespace bench

@@ -1,0 +1,130 @@
+// Time to the first message box: Yorvane.exe importing a programme that is
+// over (it opens mAgicTV5, builds the reservation list, classes the programme
+// and says so) against a program that only shows that message box. Both are
+// started the same way, alternately, and timed from the call that starts
+// them to their message box on screen.
+#include "BenchScene.h"
+#include "Benches.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace bench
+{
+
+namespace
+{
+
+const wchar_t kCaption[] = L"Yorvane";
+const wchar_t kOverText[] = L"予約内時間が過ぎています。";
+
+std::wstring ProgramFolder()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+struct BoxSearch
+{
+    DWORD dwProcessId;
+    HWND hBox;
+};
+
+// The message box of the process: a visible dialog titled Yorvane holding the
+// text (the main dialog, hidden while it initialises, is not one).
+BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
+{
+    BoxSearch* pSearch = reinterpret_cast<BoxSearch*>(lParam);
+    DWORD dwProcessId = 0;
+    ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+    wchar_t title[16] = {};
+    if (dwProcessId != pSearch->dwProcessId || !::IsWindowVisible(hWnd) || ::GetWindowTextW(hWnd, title, 16) == 0 ||
+        std::wstring(title) != kCaption || ::FindWindowExW(hWnd, nullptr, L"Static", kOverText) == nullptr)
+        return TRUE;
+    pSearch->hBox = hWnd;
+    return FALSE;
+}
+
+// Starts the command line in the folder, waits for its message box, answers
+// it and waits for the program to end; the seconds to the box.
+double TimeToMessageBox(std::wstring commandLine, const std::wstring& folder)
+{
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    const double dStart = Seconds();
+    if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+        throw std::runtime_error("a program of the start-up benchmark does not start");
+    BoxSearch search = {pi.dwProcessId, nullptr};
+    double dShown = 0;
+    for (;;)
+    {
+        ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
+        dShown = Seconds();
+        if (search.hBox != nullptr || dShown - dStart > 60 || ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
+            break;
+        ::Sleep(1);
+    }
+    if (search.hBox != nullptr)
+        ::PostMessageW(search.hBox, WM_COMMAND, IDOK, 0);
+    const bool bEnded = ::WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    if (!bEnded)
+        ::TerminateProcess(pi.hProcess, 1);
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    if (search.hBox == nullptr || !bEnded)
+        throw std::runtime_error("a program of the start-up benchmark showed no message box, or did not end");
+    return dShown - dStart;
+}
+
+// An iEPG file of a programme that ended yesterday.
+std::string OverProgramme()
+{
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    const Minute start = AddMinutes({now.wYear, now.wMonth, now.wDay, 10, 0}, -24 * 60);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Content-type: application/x-tv-program-digital-info; charset=shift_jis\r\n"
+                  "version: 2\r\nstation: BENCH\r\nstation-name: BENCH\r\nyear: %d\r\nmonth: %02d\r\ndate: %02d\r\n"
+                  "start: 10:00\r\nend: 11:00\r\nprogram-title: bench\r\ngenre-1: 3\r\n\r\nover\r\n",
+                  start.nYear, start.nMonth, start.nDay);
+    return text;
+}
+
+} // namespace
+
+StartupFigures MeasureStartup(int nRuns)
+{
+    BenchScene scene;
+    // Installed as users install it: the stand-in beside the program.
+    const std::wstring from = ProgramFolder();
+    const std::wstring app = scene.Folder() + L"app\\";
+    ::CreateDirectoryW(app.c_str(), nullptr);
+    for (const wchar_t* name : {L"Yorvane.exe", L"TvpAcs.dll", L"TvmCtl.dll", L"minimal_messagebox.exe"})
+    {
+        if (!::CopyFileW((from + name).c_str(), (app + name).c_str(), FALSE))
+            throw std::runtime_error("the programs of the start-up benchmark are not beside it");
+    }
+    scene.WriteState(StateText(NextNewYear(), 0));
+    const std::wstring file = scene.WriteFile(L"over.tvpid", OverProgramme());
+    scene.LetStateSettle();
+
+    // As a browser starts it: the program's path and the file's, quoted.
+    const std::wstring yorvane = L"\"" + app + L"Yorvane.exe\" \"" + file + L"\"";
+    const std::wstring minimal = L"\"" + app + L"minimal_messagebox.exe\"";
+    TimeToMessageBox(yorvane, scene.Folder()); // warm-up
+    TimeToMessageBox(minimal, scene.Folder());
+    std::vector<double> yorvaneTimes;
+    std::vector<double> minimalTimes;
+    for (int nRun = 0; nRun < nRuns; ++nRun)
+    {
+        yorvaneTimes.push_back(TimeToMessageBox(yorvane, scene.Folder()));
+        minimalTimes.push_back(TimeToMessageBox(minimal, scene.Folder()));
+    }
+    return {Median(yorvaneTimes), Median(minimalTimes), Fastest(yorvaneTimes), Fastest(minimalTimes), nRuns};
+}
+
+} // namespace bench
