@@ -75,7 +75,7 @@ bool SameFolder(const CString& strA, const CString& strB)
     return ::CompareStringOrdinal(strA, strA.GetLength(), strB, strB.GetLength(), TRUE) == CSTR_EQUAL;
 }
 
-HMODULE LoadFrom(const CString& strFolder, LPCWSTR pszFileName)
+afx::LibraryModule LoadFrom(const CString& strFolder, LPCWSTR pszFileName)
 {
     const CString strPath = strFolder + L"\\" + pszFileName;
     HMODULE hModule = ::LoadLibraryExW(strPath, nullptr, kSearchOwnAndSystemFolders);
@@ -86,7 +86,7 @@ HMODULE LoadFrom(const CString& strFolder, LPCWSTR pszFileName)
         // RestrictLibrarySearch has taken the current folder out of the rest.
         hModule = ::LoadLibraryExW(strPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     }
-    return hModule;
+    return afx::LibraryModule(hModule);
 }
 
 } // namespace
@@ -101,13 +101,13 @@ void afx::RestrictLibrarySearch()
         ::SetDllDirectoryW(L"");
 }
 
-HMODULE afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
+afx::LibraryModule afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
 {
     const CString strProgramFolder = Folder(afx::ModuleFileName(nullptr));
     if (!strProgramFolder.IsEmpty())
     {
-        if (HMODULE hModule = LoadFrom(strProgramFolder, pszFileName))
-            return hModule;
+        if (LibraryModule library = LoadFrom(strProgramFolder, pszFileName))
+            return library;
     }
 
     const CString strCurrent = CurrentFolder();
@@ -126,8 +126,8 @@ HMODULE afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
         const CString strFolder = FullFolder(strEntry);
         if (strFolder.IsEmpty() || (!strCurrent.IsEmpty() && SameFolder(strFolder, strCurrent)))
             continue;
-        if (HMODULE hModule = LoadFrom(strFolder, pszFileName))
-            return hModule;
+        if (LibraryModule library = LoadFrom(strFolder, pszFileName))
+            return library;
     }
-    return nullptr;
+    return LibraryModule();
 }

@@ -4,6 +4,7 @@
 // that library loads in turn.
 #pragma once
 
+#include "afx/Handles.h"
 #include "afx/Types.h"
 
 namespace afx
@@ -18,7 +19,7 @@ void RestrictLibrarySearch();
 // else from each absolute folder of PATH in order, never from the current
 // folder (PATH entries that are empty, relative or the current folder are
 // passed over). Its dependencies are looked for in its own folder and the
-// system's. Null when no folder holds one that loads.
-HMODULE LoadLibraryFromProgramOrPath(LPCWSTR pszFileName);
+// system's. Empty when no folder holds one that loads.
+LibraryModule LoadLibraryFromProgramOrPath(LPCWSTR pszFileName);
 
 } // namespace afx

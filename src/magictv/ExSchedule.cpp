@@ -22,6 +22,7 @@
 #include "magictv/mAgicTV.h"
 
 #include "afx/CodePage.h"
+#include "afx/Handles.h"
 #include "family/Tollam.h"
 
 #include <string>
@@ -71,14 +72,15 @@ bool ReplaceWhole(const CString& strPath, const std::string& bytes)
 {
     CString strTemp;
     strTemp.Format(L"%ls.%lu.%lu.tmp", strPath.GetString(), ::GetCurrentProcessId(), ::GetCurrentThreadId());
-    HANDLE hFile = ::CreateFileW(strTemp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
+    afx::KernelHandle file(
+        ::CreateFileW(strTemp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
     {
         return false;
     }
-    // On the disk before it takes the file's place.
-    const bool bWritten = WriteAll(hFile, bytes) && ::FlushFileBuffers(hFile);
-    ::CloseHandle(hFile);
+    // On the disk, and closed, before it takes the file's place.
+    const bool bWritten = WriteAll(file.get(), bytes) && ::FlushFileBuffers(file.get());
+    file.reset();
     bool bReplaced = false;
     for (int nTry = 0; bWritten && !bReplaced && nTry < kReplaceTries; ++nTry)
     {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cwchar>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -192,11 +193,7 @@ bool IsRequested(const tagTVMRESERVEINFO& made, const tagTVMRESERVEINFO& asked)
 
 } // namespace
 
-CmAgicTV::CmAgicTV()
-    : m_hTvpAcs(nullptr), m_hTvmCtl(nullptr), m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false),
-      m_bChangeCancelled(false)
-{
-}
+CmAgicTV::CmAgicTV() : m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false), m_bChangeCancelled(false) {}
 
 CmAgicTV::~CmAgicTV()
 {
@@ -211,22 +208,22 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
 
     // Beside the program or in mAgicTV5's folder on PATH; never from the
     // folder a browser started us in.
-    m_hTvpAcs = afx::LoadLibraryFromProgramOrPath(L"TvpAcs.dll");
-    if (m_hTvpAcs == nullptr)
+    afx::LibraryModule hTvpAcs = afx::LoadLibraryFromProgramOrPath(L"TvpAcs.dll");
+    if (!hTvpAcs)
     {
         return false;
     }
-    m_hTvmCtl = afx::LoadLibraryFromProgramOrPath(L"TvmCtl.dll");
-    if (m_hTvmCtl == nullptr)
+    afx::LibraryModule hTvmCtl = afx::LoadLibraryFromProgramOrPath(L"TvmCtl.dll");
+    if (!hTvmCtl)
     {
-        ::FreeLibrary(m_hTvpAcs);
-        m_hTvpAcs = nullptr;
         return false;
     }
+    m_hTvpAcs = std::move(hTvpAcs);
+    m_hTvmCtl = std::move(hTvmCtl);
 
     // From here a failure leaves both libraries (and, after the TVP
     // connection, that connection) in place: Close releases them.
-    auto pfnTvpOpen = tv::GetEntry<tv::TvpOpen>(m_hTvpAcs);
+    auto pfnTvpOpen = tv::GetEntry<tv::TvpOpen>(m_hTvpAcs.get());
     if (pfnTvpOpen == nullptr)
     {
         return false;
@@ -238,7 +235,7 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
         return false;
     }
 
-    auto pfnTvmOpen = tv::GetEntry<tv::TvmOpen>(m_hTvmCtl);
+    auto pfnTvmOpen = tv::GetEntry<tv::TvmOpen>(m_hTvmCtl.get());
     if (pfnTvmOpen == nullptr)
     {
         return false;
@@ -256,28 +253,26 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
 void CmAgicTV::Close()
 {
     _ClearReserve();
-    if (m_hTvpAcs != nullptr)
+    if (m_hTvpAcs)
     {
         // mAgicTV5's quirk: TVP closes through the address of its handle,
         // TVM (below) through the handle itself and a 0.
-        auto pfnTvpClose = tv::GetEntry<tv::TvpClose>(m_hTvpAcs);
+        auto pfnTvpClose = tv::GetEntry<tv::TvpClose>(m_hTvpAcs.get());
         if (m_hTvp != 0 && pfnTvpClose != nullptr)
         {
             pfnTvpClose(&m_hTvp);
         }
-        ::FreeLibrary(m_hTvpAcs);
     }
-    if (m_hTvmCtl != nullptr)
+    if (m_hTvmCtl)
     {
-        auto pfnTvmClose = tv::GetEntry<tv::TvmClose>(m_hTvmCtl);
+        auto pfnTvmClose = tv::GetEntry<tv::TvmClose>(m_hTvmCtl.get());
         if (m_hTvm != 0 && pfnTvmClose != nullptr)
         {
             pfnTvmClose(m_hTvm, 0);
         }
-        ::FreeLibrary(m_hTvmCtl);
     }
-    m_hTvpAcs = nullptr;
-    m_hTvmCtl = nullptr;
+    m_hTvpAcs.reset();
+    m_hTvmCtl.reset();
     m_hTvp = 0;
     m_hTvm = 0;
     m_bOpen = false;
@@ -289,7 +284,7 @@ int CmAgicTV::GetNumOfExternalInput()
     {
         return 0;
     }
-    auto pfnCount = tv::GetEntry<tv::TvpGetNumofEnableExternalInputs>(m_hTvpAcs);
+    auto pfnCount = tv::GetEntry<tv::TvpGetNumofEnableExternalInputs>(m_hTvpAcs.get());
     if (pfnCount == nullptr)
     {
         return 0;
@@ -315,7 +310,7 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
         pReserve = &defaults;
     }
 
-    auto pfnSet = tv::GetEntry<tv::TvmSetReservation>(m_hTvmCtl);
+    auto pfnSet = tv::GetEntry<tv::TvmSetReservation>(m_hTvmCtl.get());
     if (!pfnSet)
         return false;
     // A registration asked for by a handler that runs inside another's wait

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "afx/Export.h"
+#include "afx/Handles.h"
 #include "afx/Object.h"
 #include "afx/String.h"
 #include "afx/Types.h"
@@ -212,8 +213,8 @@ private:
     // The worker thread of SetReserve.
     static UINT __cdecl NewReserveConfirmProc(LPVOID pParam);
 
-    HMODULE m_hTvpAcs;
-    HMODULE m_hTvmCtl;
+    afx::LibraryModule m_hTvpAcs;
+    afx::LibraryModule m_hTvmCtl;
     DWORD m_hTvp;
     DWORD m_hTvm;
     CObList* m_pReserveList;

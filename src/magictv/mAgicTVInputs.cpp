@@ -22,7 +22,7 @@ int CmAgicTV::GetAreaCode(int* pnSecond)
     {
         return 40;
     }
-    auto pfnAreaCode = tv::GetEntry<tv::TvpGetAreaCode>(m_hTvpAcs);
+    auto pfnAreaCode = tv::GetEntry<tv::TvpGetAreaCode>(m_hTvpAcs.get());
     int nArea = 0;
     int nSecond = 0;
     if (pfnAreaCode == nullptr || pfnAreaCode(m_hTvp, &nArea, &nSecond) != 0)
@@ -42,7 +42,7 @@ int CmAgicTV::GetNumOfExternalPreset()
     {
         return -1;
     }
-    auto pfnCount = tv::GetEntry<tv::TvpGetNumOfExternalPreset>(m_hTvpAcs);
+    auto pfnCount = tv::GetEntry<tv::TvpGetNumOfExternalPreset>(m_hTvpAcs.get());
     // As with the inputs, mAgicTV5 answers through the count alone.
     int nCount = 0;
     if (pfnCount != nullptr)
@@ -58,7 +58,7 @@ bool CmAgicTV::_GetFirstExternalInput(DWORD* pdwPosition, tagTVCHANNELINFO* pInf
     {
         return false;
     }
-    auto pfnFirst = tv::GetEntry<tv::TvpGetFirstExternalInfo>(m_hTvpAcs);
+    auto pfnFirst = tv::GetEntry<tv::TvpGetFirstExternalInfo>(m_hTvpAcs.get());
     return pfnFirst != nullptr && pfnFirst(m_hTvp, pdwPosition, pInfo) == 0;
 }
 
@@ -68,7 +68,7 @@ bool CmAgicTV::_GetNextExternalInput(DWORD* pdwPosition, tagTVCHANNELINFO* pInfo
     {
         return false;
     }
-    auto pfnNext = tv::GetEntry<tv::TvpGetNextExternalInfo>(m_hTvpAcs);
+    auto pfnNext = tv::GetEntry<tv::TvpGetNextExternalInfo>(m_hTvpAcs.get());
     return pfnNext != nullptr && pfnNext(m_hTvp, pdwPosition, pInfo) == 0;
 }
 
@@ -84,7 +84,7 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
     char szStation[kNameSize] = {};
     magictv::ToFixedAnsi(pszStation != nullptr ? pszStation : L"", szStation, kNameSize);
 
-    auto pfnPreset = tv::GetEntry<tv::TvpGetExternalPreset>(m_hTvpAcs);
+    auto pfnPreset = tv::GetEntry<tv::TvpGetExternalPreset>(m_hTvpAcs.get());
     if (pfnPreset == nullptr)
     {
         return kPresetNoInput;
@@ -121,7 +121,7 @@ int CmAgicTV::_GetExternalPreset(DWORD dwIndex, CString& strStation, tagTVCHANNE
     {
         return kPresetNotOpen;
     }
-    auto pfnFromIndex = tv::GetEntry<tv::TvpGetExternalPresetFromIndex>(m_hTvpAcs);
+    auto pfnFromIndex = tv::GetEntry<tv::TvpGetExternalPresetFromIndex>(m_hTvpAcs.get());
     // mAgicTV5 wants a buffer of more than 128 bytes; the value it gives
     // beside the name is not meaningful.
     char szName[kNameSize * 2] = {};

@@ -70,8 +70,8 @@ CObList* CmAgicTV::GetReserveList()
 
 CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit)
 {
-    auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl) : nullptr;
-    auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl) : nullptr;
+    auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl.get()) : nullptr;
+    auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl.get()) : nullptr;
     if (pfnFirst == nullptr)
     {
         return WalkEnd::NotListed;
@@ -107,7 +107,7 @@ bool CmAgicTV::_GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo)
     {
         return false;
     }
-    auto pfnFirst = tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl);
+    auto pfnFirst = tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl.get());
     if (pfnFirst == nullptr || pfnFirst(m_hTvm, pdwPosition, &pInfo->m_tvmReserve) != 0)
     {
         return false;
@@ -122,7 +122,7 @@ bool CmAgicTV::_GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo)
     {
         return false;
     }
-    auto pfnNext = tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl);
+    auto pfnNext = tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl.get());
     if (pfnNext == nullptr || pfnNext(m_hTvm, pdwPosition, &pInfo->m_tvmReserve) != 0)
     {
         return false;

@@ -199,7 +199,7 @@ bool CmAgicTV::_UpdateContinueReservation(RESERVEINFO* pReserve)
 {
     if (!m_bOpen)
         return false;
-    auto pfn = tv::GetEntry<tv::TvmModifyReservation>(m_hTvmCtl);
+    auto pfn = tv::GetEntry<tv::TvmModifyReservation>(m_hTvmCtl.get());
     tagTVMRESERVEINFO* pInfo = &pReserve->m_tvmReserve;
     return pfn && _RecordAccepted(pfn(m_hTvm, pInfo->dwReserveID, pInfo), pReserve);
 }
@@ -208,7 +208,7 @@ bool CmAgicTV::_UpdateContinueReservationDlg(RESERVEINFO* pReserve)
 {
     if (!m_bOpen)
         return false;
-    auto pfn = tv::GetEntry<tv::TvmOpenModifyReservationDialog>(m_hTvmCtl);
+    auto pfn = tv::GetEntry<tv::TvmOpenModifyReservationDialog>(m_hTvmCtl.get());
     if (!pfn)
         return false;
     tagTVMRESERVEINFO* pInfo = &pReserve->m_tvmReserve;
@@ -223,7 +223,7 @@ bool CmAgicTV::_UpdateRecoding(RESERVEINFO* pReserve)
 {
     if (!m_bOpen)
         return false;
-    auto pfn = tv::GetEntry<tv::TvmModifyRunningReservation>(m_hTvmCtl);
+    auto pfn = tv::GetEntry<tv::TvmModifyRunningReservation>(m_hTvmCtl.get());
     tagTVMRESERVEINFO* pInfo = &pReserve->m_tvmReserve;
     return pfn && _RecordAccepted(pfn(m_hTvm, 1, pInfo->dwReserveID, pInfo), pReserve);
 }
@@ -232,7 +232,7 @@ bool CmAgicTV::_StopRecoding(unsigned long ulReserveID)
 {
     if (!m_bOpen)
         return false;
-    auto pfnStop = tv::GetEntry<tv::TvmStopReservation>(m_hTvmCtl);
+    auto pfnStop = tv::GetEntry<tv::TvmStopReservation>(m_hTvmCtl.get());
     return pfnStop && pfnStop(m_hTvm, 0, static_cast<DWORD>(ulReserveID)) == 0;
 }
 
@@ -240,7 +240,7 @@ bool CmAgicTV::_DeleteReservation(unsigned long ulReserveID)
 {
     if (!m_bOpen)
         return false;
-    auto pfnDelete = tv::GetEntry<tv::TvmDeleteReservation>(m_hTvmCtl);
+    auto pfnDelete = tv::GetEntry<tv::TvmDeleteReservation>(m_hTvmCtl.get());
     if (!pfnDelete || pfnDelete(m_hTvm, static_cast<DWORD>(ulReserveID)) != 0)
         return false;
     _DeleteExSchedule(nullptr);

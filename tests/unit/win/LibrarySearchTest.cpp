@@ -22,9 +22,8 @@ std::wstring FolderOf(const std::wstring& path)
 }
 
 // The folder a loaded library came from; empty for none. The library is freed.
-std::wstring LoadedFrom(HMODULE hModule)
+std::wstring LoadedFrom(const afx::LibraryModule& library)
 {
-    const afx::LibraryModule library(hModule);
     if (!library)
         return std::wstring();
     return FolderOf(afx::ModuleFileName(library.get()).GetString());
