@@ -16,8 +16,8 @@
 // whole: the new content goes to a temporary file beside it, which then
 // replaces it. Whatever ends the process, the file holds its old content or
 // its new one, each with its byte-order mark and header.
-#include "magictv/EntryPoints.h"
 #include "magictv/RecordWalk.h"
+#include "magictv/VendorApi.h"
 #include "magictv/mAgicTV.h"
 
 #include "afx/CodePage.h"

@@ -1,8 +1,8 @@
 // CmAgicTV: the reservation list, a snapshot of every reservation mAgicTV5
 // holds, in time order, with what the schedule file keeps for each and a
 // weekly one dated at its next occurrence.
-#include "magictv/EntryPoints.h"
 #include "magictv/RecordWalk.h"
+#include "magictv/VendorApi.h"
 #include "magictv/mAgicTV.h"
 
 #include <memory>

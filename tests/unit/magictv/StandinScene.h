@@ -4,7 +4,7 @@
 #pragma once
 
 #include "afx/Types.h"
-#include "magictv/EntryPoints.h"
+#include "magictv/VendorApi.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "DialogIds.h"
 #include "driver/UiDriver.h"
-#include "magictv/EntryPoints.h"
+#include "magictv/VendorApi.h"
 
 #include <atomic>
 #include <condition_variable>
