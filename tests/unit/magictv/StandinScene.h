@@ -3,7 +3,6 @@
 // the preset-table entries it adds), removed again when the test ends.
 #pragma once
 
-#include "afx/Types.h"
 #include "magictv/VendorApi.h"
 
 #include <gtest/gtest.h>
