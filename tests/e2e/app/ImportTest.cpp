@@ -4,6 +4,9 @@
 // mAgicTV5's preset table).
 #include "Scene.h"
 
+#include "DialogIds.h"
+#include "resource.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,14 +32,6 @@ const wchar_t kUpdateTitle[] = L"更新予約情報";
 const wchar_t kOver[] = L"予約内時間が過ぎています。";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
-
-// The stand-in's controls (standin/DialogIds.h) and the update dialog's.
-constexpr int kNewTitle = 1005;
-constexpr int kModifyInput = 1104;
-constexpr int kUpdateStation = 1017;
-constexpr int kUpdateCurTitle = 1021;
-constexpr int kUpdateNewTitle = 1013;
-constexpr int kUpdateOpenModify = 1003;
 
 // Local time `minutes` from now, on a whole minute.
 SYSTEMTIME LocalIn(const SYSTEMTIME& from, int minutes)
@@ -255,7 +250,7 @@ protected:
     {
         HWND window = ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs);
         ASSERT_NE(window, nullptr) << "no 新規予約 window";
-        EXPECT_EQ(ui::ControlText(window, kNewTitle), title);
+        EXPECT_EQ(ui::ControlText(window, IDC_NEWRES_TITLE), title);
         EXPECT_TRUE(ui::PressButton(window, button));
         EXPECT_TRUE(ui::WaitForWindowGone(window, kWindowTimeoutMs));
     }
@@ -280,9 +275,9 @@ protected:
         HWND dialog = ui::WaitForWindow(kUpdateTitle, kWindowTimeoutMs);
         if (dialog)
         {
-            EXPECT_EQ(ui::ControlText(dialog, kUpdateStation), kStation);
-            EXPECT_EQ(ui::ControlText(dialog, kUpdateCurTitle), L"最初の番組名");
-            EXPECT_EQ(ui::ControlText(dialog, kUpdateNewTitle), L"新しい番組名");
+            EXPECT_EQ(ui::ControlText(dialog, IDC_STATION), kStation);
+            EXPECT_EQ(ui::ControlText(dialog, IDC_CUR_TITLE), L"最初の番組名");
+            EXPECT_EQ(ui::ControlText(dialog, IDC_NEW_TITLE), L"新しい番組名");
         }
         return dialog;
     }
@@ -521,7 +516,7 @@ TEST_F(ImportTest, UpdateWithOkWritesTheEditedTitleAndTheFilesDescription)
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
-    EXPECT_TRUE(ui::SetEditText(dialog, kUpdateNewTitle, L"編集した番組名"));
+    EXPECT_TRUE(ui::SetEditText(dialog, IDC_NEW_TITLE, L"編集した番組名"));
     EXPECT_TRUE(ui::PressButton(dialog, IDOK));
     ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
@@ -544,7 +539,7 @@ TEST_F(ImportTest, UpdateCancelledChangesNothing)
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
-    EXPECT_TRUE(ui::SetEditText(dialog, kUpdateNewTitle, L"編集した番組名"));
+    EXPECT_TRUE(ui::SetEditText(dialog, IDC_NEW_TITLE, L"編集した番組名"));
     EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
     ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
@@ -564,16 +559,16 @@ TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
-    EXPECT_TRUE(ui::PressButton(dialog, kUpdateOpenModify));
+    EXPECT_TRUE(ui::PressButton(dialog, IDC_OPEN_MODIFY));
 
     HWND modify = ui::WaitForWindow(kModifyTitle, kWindowTimeoutMs);
     ASSERT_NE(modify, nullptr) << "no 予約変更 window";
-    HWND input = ::GetDlgItem(modify, kModifyInput);
+    HWND input = ::GetDlgItem(modify, IDC_MODRES_INPUT);
     ASSERT_NE(input, nullptr);
     // The second usable input, chosen as a user's click chooses it.
     ::SendMessageW(input, CB_SETCURSEL, 1, 0);
-    ::SendMessageW(modify, WM_COMMAND, MAKEWPARAM(kModifyInput, CBN_SELCHANGE), reinterpret_cast<LPARAM>(input));
-    EXPECT_EQ(ui::ControlText(modify, kModifyInput), L"外部入力2 (0x0102)");
+    ::SendMessageW(modify, WM_COMMAND, MAKEWPARAM(IDC_MODRES_INPUT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(input));
+    EXPECT_EQ(ui::ControlText(modify, IDC_MODRES_INPUT), L"外部入力2 (0x0102)");
     EXPECT_TRUE(ui::PressButton(modify, IDOK));
     ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
@@ -732,8 +727,8 @@ class ImportUpdateRefusedTest : public ImportTest, public testing::WithParamInte
 const UpdateRefusedCase kUpdateRefusedCases[] = {
     {"ChangeRefused", "user\nfail = _TVM_ModifyReservation@12 7", false, IDOK, true},
     {"GoneBeforeOk", "user", true, IDOK, true},
-    {"GoneBeforeTheChangeWindow", "user", true, kUpdateOpenModify, true},
-    {"ChangeWindowCancelled", "cancel", false, kUpdateOpenModify, false},
+    {"GoneBeforeTheChangeWindow", "user", true, IDC_OPEN_MODIFY, true},
+    {"ChangeWindowCancelled", "cancel", false, IDC_OPEN_MODIFY, false},
 };
 
 } // namespace
