@@ -13,11 +13,9 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,15 +115,6 @@ std::string DateKey(const SYSTEMTIME& start)
     return text;
 }
 
-// The same key from a time of the stand-in's state file ("2026-12-15 21:00:00").
-std::string DateKeyOf(std::string stateTime)
-{
-    stateTime.resize(16);
-    std::replace(stateTime.begin(), stateTime.end(), '-', '/');
-    std::replace(stateTime.begin(), stateTime.end(), ' ', '_');
-    return stateTime;
-}
-
 // The key of a weekly one: the weekdays from Sunday, and the start time.
 std::string WeeklyKey(unsigned weekdays, const SYSTEMTIME& start)
 {
@@ -154,50 +143,19 @@ std::string State(const char* dialogs, const std::string& extra = std::string())
            extra;
 }
 
-// The reservations of the stand-in's state file, each as its keys and values
-// (texts without their quotes, escapes undone).
-using Reservation = std::map<std::string, std::string>;
-
-std::string Unquote(const std::string& value)
+// The reservations of the stand-in's state file, in the order of their IDs.
+std::vector<standin::Reservation> Reservations(const Scene& scene)
 {
-    if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-        return value;
-    std::string out;
-    for (size_t i = 1; i + 1 < value.size(); ++i)
-    {
-        if (value[i] == '\\' && i + 2 < value.size())
-        {
-            const char c = value[++i];
-            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-        }
-        else
-            out += value[i];
-    }
-    return out;
+    return scene.ReadState().reservations;
 }
 
-std::vector<Reservation> Reservations(const Scene& scene)
+// Whether a time of the stand-in's state is the given minute, with no
+// seconds, milliseconds or weekday.
+bool AtMinute(const SYSTEMTIME& stored, const SYSTEMTIME& minute)
 {
-    std::vector<Reservation> out;
-    std::istringstream in(scene.ReadFile(L"standin\\state.txt"));
-    std::string line;
-    bool inReservation = false;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[')
-        {
-            inReservation = line == "[reservation]";
-            if (inReservation)
-                out.emplace_back();
-            continue;
-        }
-        const size_t eq = line.find(" = ");
-        if (inReservation && eq != std::string::npos)
-            out.back()[line.substr(0, eq)] = Unquote(line.substr(eq + 3));
-    }
-    return out;
+    return stored.wYear == minute.wYear && stored.wMonth == minute.wMonth && stored.wDay == minute.wDay &&
+           stored.wHour == minute.wHour && stored.wMinute == minute.wMinute && stored.wSecond == 0 &&
+           stored.wMilliseconds == 0 && stored.wDayOfWeek == 0;
 }
 
 DWORD PresetOf(const wchar_t* station)
@@ -464,11 +422,11 @@ TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
 
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
-    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
-    EXPECT_EQ(reservations[0].at("channel"), "0x0101");
-    EXPECT_EQ(reservations[0].at("start"), StateTime(programme.start) + ":00");
-    const std::string id = reservations[0].at("id");
-    EXPECT_NE(Schedule().find(ScheduleLine(std::stoi(id), 0x0101, DateKey(programme.start))), std::string::npos)
+    EXPECT_EQ(reservations[0].strTitle, programme.title);
+    EXPECT_EQ(reservations[0].channel.dwChannel, 0x0101u);
+    EXPECT_TRUE(AtMinute(reservations[0].stStart, programme.start));
+    const DWORD id = reservations[0].dwReserveID;
+    EXPECT_NE(Schedule().find(ScheduleLine(static_cast<int>(id), 0x0101, DateKey(programme.start))), std::string::npos)
         << Schedule();
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
     const ULONGLONG written = PresetTableWritten();
@@ -485,7 +443,7 @@ TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
     AnswerNewReservation(later.title, IDOK);
     ASSERT_TRUE(second.WaitForExit(kExitTimeoutMs));
     ASSERT_EQ(Reservations(scene).size(), 2u);
-    EXPECT_EQ(Reservations(scene)[1].at("channel"), "0x0101");
+    EXPECT_EQ(Reservations(scene)[1].channel.dwChannel, 0x0101u);
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
     EXPECT_EQ(PresetTableWritten(), written) << "the entry was written again";
 }
@@ -522,9 +480,9 @@ TEST_F(ImportTest, UpdateWithOkWritesTheEditedTitleAndTheFilesDescription)
 
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u) << "a second reservation was made";
-    EXPECT_EQ(reservations[0].at("title"), Utf8(L"編集した番組名"));
-    EXPECT_EQ(reservations[0].at("description"), Utf8(L"新しい説明です。"));
-    EXPECT_EQ(reservations[0].at("channel"), "0x0101");
+    EXPECT_EQ(reservations[0].strTitle, L"編集した番組名");
+    EXPECT_EQ(reservations[0].strDescription, L"新しい説明です。");
+    EXPECT_EQ(reservations[0].channel.dwChannel, 0x0101u);
 }
 
 TEST_F(ImportTest, UpdateCancelledChangesNothing)
@@ -575,8 +533,8 @@ TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
     EXPECT_EQ(PresetOf(kStation), 0x0102u);
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
-    EXPECT_EQ(reservations[0].at("channel"), "0x0102");
-    EXPECT_EQ(reservations[0].at("title"), Utf8(L"新しい番組名"));
+    EXPECT_EQ(reservations[0].channel.dwChannel, 0x0102u);
+    EXPECT_EQ(reservations[0].strTitle, L"新しい番組名");
 }
 
 TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
@@ -594,7 +552,7 @@ TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
-    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
+    EXPECT_EQ(reservations[0].strTitle, programme.title);
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
 
     EXPECT_FALSE(first.WaitForExit(200));
@@ -633,7 +591,7 @@ TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
 
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
-    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
+    EXPECT_EQ(reservations[0].strTitle, programme.title);
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
 }
 
@@ -645,7 +603,8 @@ TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
         const Programme first = FirstProgramme();
         const unsigned weekdays = weekly ? WeekdayOf(first) : 0;
         const std::string line = Store(first, "user", weekdays, !weekly);
-        const std::string until = weekly ? Reservations(scene).at(0).at("until") : std::string();
+        // The last date of the repeat: bytes 1 to 3 of dwContinue.
+        const DWORD until = weekly ? Reservations(scene).at(0).dwContinue >> 8 : 0;
 
         ui::Process yorvane;
         HWND dialog = OpenUpdateDialog(yorvane, first);
@@ -655,12 +614,12 @@ TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
 
         const auto reservations = Reservations(scene);
         ASSERT_EQ(reservations.size(), 1u);
-        EXPECT_EQ(reservations[0].at("title"), Utf8(L"新しい番組名"));
-        EXPECT_EQ(reservations[0].at("description"), Utf8(L"新しい説明です。"));
-        EXPECT_EQ(std::stoul(reservations[0].at("weekdays"), nullptr, 16), weekdays);
+        EXPECT_EQ(reservations[0].strTitle, L"新しい番組名");
+        EXPECT_EQ(reservations[0].strDescription, L"新しい説明です。");
+        EXPECT_EQ(reservations[0].dwContinue & 0xFF, weekdays);
         if (weekly)
         {
-            EXPECT_EQ(reservations[0].at("until"), until);
+            EXPECT_EQ(reservations[0].dwContinue >> 8, until);
         }
         // The line keeps its kind and key.
         EXPECT_NE(Schedule().find(line), std::string::npos) << Schedule();
@@ -685,10 +644,12 @@ TEST_F(ImportTest, AnImpossibleDateFromMagicTvIsToldAndAQueuedFileIsStillImporte
 
     // mAgicTV5 now holds a last date the calendar refuses (month 13): the
     // update's lookup of the reservation cannot date it.
-    const std::string state = scene.ReadFile(L"standin\\state.txt");
-    const size_t until = state.find("until = ");
-    ASSERT_NE(until, std::string::npos);
-    scene.WriteState(std::string(state).replace(until + 13, 2, "13"));
+    const standin::State state = scene.ReadState();
+    standin::State impossible = state;
+    ASSERT_EQ(impossible.reservations.size(), 1u);
+    DWORD& dwContinue = impossible.reservations[0].dwContinue;
+    dwContinue = (dwContinue & 0xFF00FFFFu) | 13u << 16; // byte 2: the month
+    scene.WriteState(impossible);
 
     EXPECT_TRUE(ui::PressButton(dialog, IDOK));
     HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
@@ -834,11 +795,11 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
 
     const auto reservations = Reservations(scene);
     std::set<std::string> reserved;
-    for (const Reservation& reservation : reservations)
+    for (const standin::Reservation& reservation : reservations)
     {
-        reserved.insert(reservation.at("title"));
+        reserved.insert(Utf8(reservation.strTitle));
         const std::string line =
-            ScheduleLine(std::stoi(reservation.at("id")), 0x0101, DateKeyOf(reservation.at("start")));
+            ScheduleLine(static_cast<int>(reservation.dwReserveID), 0x0101, DateKey(reservation.stStart));
         EXPECT_NE(Schedule().find(line), std::string::npos) << line;
     }
     EXPECT_EQ(reservations.size(), static_cast<size_t>(count));

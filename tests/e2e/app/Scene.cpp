@@ -105,6 +105,20 @@ void Scene::WriteState(const std::string& utf8) const
     out << utf8;
 }
 
+void Scene::WriteState(const standin::State& state) const
+{
+    WriteState(standin::FormatState(state));
+}
+
+standin::State Scene::ReadState() const
+{
+    standin::State state;
+    std::wstring error;
+    if (!standin::ParseState(ReadFile(L"standin\\state.txt"), state, error))
+        throw std::runtime_error("the stand-in's state file has a fault: " + standin::WideToUtf8(error));
+    return state;
+}
+
 std::wstring Scene::WriteFile(const std::wstring& name, const std::string& bytes) const
 {
     const std::wstring path = m_folder + name;

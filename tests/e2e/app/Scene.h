@@ -4,6 +4,7 @@
 // Everything is removed when the test ends.
 #pragma once
 
+#include "State.h"
 #include "driver/UiDriver.h"
 
 #include <string>
@@ -33,6 +34,11 @@ public:
 
     // Writes the stand-in's state file (UTF-8).
     void WriteState(const std::string& utf8) const;
+    // Writes the state through the stand-in's own writer.
+    void WriteState(const standin::State& state) const;
+    // The stand-in's state file read by its own parser; throws when the file
+    // holds a fault.
+    standin::State ReadState() const;
     // Writes a file into the scene's folder and returns its full path.
     std::wstring WriteFile(const std::wstring& name, const std::string& bytes) const;
     // The bytes of a file in the scene's folder; empty when it cannot be read.
