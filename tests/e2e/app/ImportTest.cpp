@@ -98,14 +98,6 @@ std::string Tvpid(const Programme& p)
     return Sjis(text);
 }
 
-// "2026-12-15 21:00" for the stand-in's state file.
-std::string StateTime(const SYSTEMTIME& t)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
-    return text;
-}
-
 // ExSchedule.dat's date key of a one-off reservation.
 std::string DateKey(const SYSTEMTIME& start)
 {
@@ -134,13 +126,13 @@ std::string ScheduleLine(int kindAndId, DWORD channel, const std::string& key)
     return text + Utf8(kStation) + "\"\r\n";
 }
 
-// Two usable inputs, 0x0101 and 0x0102; `extra` follows them.
-std::string State(const char* dialogs, const std::string& extra = std::string())
+// Two usable inputs, 0x0101 and 0x0102, and the stand-in's windows answered
+// as `dialogs` says.
+standin::State TwoInputs(standin::DialogAnswer dialogs)
 {
-    return std::string("area = 13\n[switches]\ndialogs = ") + dialogs +
-           "\n[input]\nchannel-no = 1\nchannel = 0x0101\nname = \"外部入力1\"\n"
-           "[input]\nchannel-no = 2\nchannel = 0x0102\nname = \"外部入力2\"\n" +
-           extra;
+    standin::State state = standin::DefaultScene();
+    state.switches.dialogs = dialogs;
+    return state;
 }
 
 // The reservations of the stand-in's state file, in the order of their IDs.
@@ -244,20 +236,20 @@ protected:
     // with its line in ExSchedule.dat: weekly on the start's weekday for a
     // year when weekdays is not 0, of the family's kind 20000 when highKind.
     // The preset table sends the station to that input. Returns the line.
-    std::string Store(const Programme& p, const char* switches, unsigned weekdays, bool highKind)
+    // `state` gives the inputs and switches.
+    std::string Store(const Programme& p, standin::State state, unsigned weekdays, bool highKind)
     {
-        const SYSTEMTIME until = LocalIn(p.start, 365 * 24 * 60);
-        char repeat[64] = "";
+        standin::Reservation r = OnFirstInput(7, p.start, LocalIn(p.start, p.minutes), p.title);
+        r.strDescription = p.description;
         if (weekdays)
         {
-            std::snprintf(repeat, sizeof repeat, "weekdays = 0x%02X\nuntil = %04d-%02d-%02d\n", weekdays, until.wYear,
-                          until.wMonth, until.wDay);
+            // Byte 0 the weekdays, bytes 1 to 3 the last date.
+            const SYSTEMTIME until = LocalIn(p.start, 365 * 24 * 60);
+            r.dwContinue = weekdays | static_cast<DWORD>(until.wYear - 1970) << 8 |
+                           static_cast<DWORD>(until.wMonth) << 16 | static_cast<DWORD>(until.wDay) << 24;
         }
-        scene.WriteState(State(switches, "[reservation]\nid = 7\nchannel-no = 1\nchannel = 0x0101\n"
-                                         "channel-name = \"外部入力1\"\nstart = " +
-                                             StateTime(p.start) + "\nend = " + StateTime(LocalIn(p.start, p.minutes)) +
-                                             "\nmode = 2\ntitle = \"" + Utf8(p.title) + "\"\ndescription = \"" +
-                                             Utf8(p.description) + "\"\n" + repeat));
+        state.reservations.push_back(r);
+        scene.WriteState(state);
         const std::string line =
             ScheduleLine(highKind ? 20007 : 7, 0x0101, weekdays ? WeeklyKey(weekdays, p.start) : DateKey(p.start));
         scene.WriteFile(L"data\\ExSchedule.dat", "\xEF\xBB\xBF"
@@ -347,19 +339,17 @@ TEST_P(ImportRefusedTest, TellsWhyAndStoresNothing)
     programme.start = NowIn(c.startIn);
     programme.month = c.month;
 
-    std::string other;
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
     if (c.otherOnInput)
     {
         // Starts 10 minutes into the file's programme, on the input that the
         // preset table gives the file's station.
-        other = "[reservation]\nid = 5\nchannel-no = 1\nchannel = 0x0101\nchannel-name = \"外部入力1\"\n"
-                "start = " +
-                StateTime(LocalIn(programme.start, 10)) + "\nend = " + StateTime(LocalIn(programme.start, 70)) +
-                "\nmode = 2\ntitle = \"別の番組\"\n";
+        state.reservations.push_back(
+            OnFirstInput(5, LocalIn(programme.start, 10), LocalIn(programme.start, 70), L"別の番組"));
         ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x01\x01\0\0", 4),
                   ERROR_SUCCESS);
     }
-    scene.WriteState(State("ok", other));
+    scene.WriteState(state);
     const size_t before = Reservations(scene).size();
 
     std::string bytes = Tvpid(programme);
@@ -401,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportRefusedTest, testing::ValuesIn(kRefusedCas
 
 TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     Programme programme;
     programme.start = NowIn(120);
 
@@ -450,7 +440,7 @@ TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
 
 TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     Programme programme;
     programme.start = NowIn(120);
 
@@ -467,7 +457,7 @@ TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
 
 TEST_F(ImportTest, UpdateWithOkWritesTheEditedTitleAndTheFilesDescription)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     const Programme first = FirstProgramme();
     ReserveFirst(first);
 
@@ -487,7 +477,7 @@ TEST_F(ImportTest, UpdateWithOkWritesTheEditedTitleAndTheFilesDescription)
 
 TEST_F(ImportTest, UpdateCancelledChangesNothing)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     const Programme first = FirstProgramme();
     ReserveFirst(first);
     const std::string state = scene.ReadFile(L"standin\\state.txt");
@@ -509,7 +499,7 @@ TEST_F(ImportTest, UpdateCancelledChangesNothing)
 
 TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     const Programme first = FirstProgramme();
     ReserveFirst(first);
     ASSERT_EQ(PresetOf(kStation), 0x0101u);
@@ -539,7 +529,7 @@ TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
 
 TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 {
-    scene.WriteState(State("ok"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
     ui::Process first;
     HWND dialog = scene.StartToMainDialog(first);
     ASSERT_NE(dialog, nullptr);
@@ -563,7 +553,7 @@ TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 
 TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     Programme programme;
     programme.start = NowIn(120);
     ui::Process first;
@@ -602,7 +592,7 @@ TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
         SCOPED_TRACE(weekly ? "weekly" : "one-off of kind 20000");
         const Programme first = FirstProgramme();
         const unsigned weekdays = weekly ? WeekdayOf(first) : 0;
-        const std::string line = Store(first, "user", weekdays, !weekly);
+        const std::string line = Store(first, TwoInputs(standin::DialogAnswer::User), weekdays, !weekly);
         // The last date of the repeat: bytes 1 to 3 of dwContinue.
         const DWORD until = weekly ? Reservations(scene).at(0).dwContinue >> 8 : 0;
 
@@ -629,7 +619,7 @@ TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
 TEST_F(ImportTest, AnImpossibleDateFromMagicTvIsToldAndAQueuedFileIsStillImported)
 {
     const Programme first = FirstProgramme();
-    Store(first, "user", WeekdayOf(first), false);
+    Store(first, TwoInputs(standin::DialogAnswer::User), WeekdayOf(first), false);
 
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
@@ -670,10 +660,11 @@ namespace
 struct UpdateRefusedCase
 {
     const char* name;
-    const char* switches; // the stand-in's switches
-    bool gone;            // the reservation is deleted while the update dialog is up
-    int button;           // pressed in the update dialog
-    bool told;            // "mAgicTV5の予約を変更できませんでした。" is shown
+    standin::DialogAnswer dialogs; // how the stand-in's windows are answered
+    const char* failing;           // an entry point that answers 7, or null
+    bool gone;                     // the reservation is deleted while the update dialog is up
+    int button;                    // pressed in the update dialog
+    bool told;                     // "mAgicTV5の予約を変更できませんでした。" is shown
 };
 
 void PrintTo(const UpdateRefusedCase& c, std::ostream* os)
@@ -686,10 +677,10 @@ class ImportUpdateRefusedTest : public ImportTest, public testing::WithParamInte
 };
 
 const UpdateRefusedCase kUpdateRefusedCases[] = {
-    {"ChangeRefused", "user\nfail = _TVM_ModifyReservation@12 7", false, IDOK, true},
-    {"GoneBeforeOk", "user", true, IDOK, true},
-    {"GoneBeforeTheChangeWindow", "user", true, IDC_OPEN_MODIFY, true},
-    {"ChangeWindowCancelled", "cancel", false, IDC_OPEN_MODIFY, false},
+    {"ChangeRefused", standin::DialogAnswer::User, "_TVM_ModifyReservation@12", false, IDOK, true},
+    {"GoneBeforeOk", standin::DialogAnswer::User, nullptr, true, IDOK, true},
+    {"GoneBeforeTheChangeWindow", standin::DialogAnswer::User, nullptr, true, IDC_OPEN_MODIFY, true},
+    {"ChangeWindowCancelled", standin::DialogAnswer::Cancel, nullptr, false, IDC_OPEN_MODIFY, false},
 };
 
 } // namespace
@@ -698,15 +689,18 @@ TEST_P(ImportUpdateRefusedTest, TellsTheUserUnlessTheyCancelled)
 {
     const UpdateRefusedCase& c = GetParam();
     const Programme first = FirstProgramme();
-    const std::string switches = std::string(c.switches) + "\ncall-log = yes";
-    Store(first, switches.c_str(), 0, false);
+    standin::State state = TwoInputs(c.dialogs);
+    state.switches.bCallLog = true;
+    if (c.failing != nullptr)
+        state.switches.failing = {{c.failing, 7}};
+    Store(first, state, 0, false);
 
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
     if (c.gone)
-        scene.WriteState(State(switches.c_str()));
-    const std::string state = scene.ReadFile(L"standin\\state.txt");
+        scene.WriteState(state);
+    const std::string before = scene.ReadFile(L"standin\\state.txt");
     const std::string schedule = Schedule();
 
     EXPECT_TRUE(ui::PressButton(dialog, c.button));
@@ -714,7 +708,7 @@ TEST_P(ImportUpdateRefusedTest, TellsTheUserUnlessTheyCancelled)
         ExpectMessage(kNotChanged);
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the program did not close";
 
-    EXPECT_EQ(scene.ReadFile(L"standin\\state.txt"), state);
+    EXPECT_EQ(scene.ReadFile(L"standin\\state.txt"), before);
     EXPECT_EQ(Schedule(), schedule);
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
     // A reservation that is gone is not asked for under ID 0.
@@ -735,7 +729,7 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
     int count = 5;
     if (const char* starts = std::getenv("YORVANE_SIMULTANEOUS_STARTS"))
         count = std::max(2, std::atoi(starts));
-    scene.WriteState(State("ok"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
 
     // One station, a programme an hour apart for each start.
     std::vector<std::wstring> paths;
