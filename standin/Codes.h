@@ -3,7 +3,7 @@
 // failure codes are the stand-in's, so that a test can tell its faults apart.
 #pragma once
 
-#include "afx/Types.h"
+#include <windows.h>
 
 namespace standin
 {

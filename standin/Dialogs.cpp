@@ -180,12 +180,12 @@ INT_PTR CALLBACK NewReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
     {
         Window* window = GetWindowData(hDlg);
         const Reservation& r = *window->pReservation;
-        ::SetDlgItemTextW(hDlg, IDC_NEW_CHANNEL, r.channel.strName.c_str());
+        ::SetDlgItemTextW(hDlg, IDC_NEWRES_CHANNEL, r.channel.strName.c_str());
         const Input* input = FindInput(*window->pState, r.channel.dwChannel);
         std::wstring inputText =
             input != nullptr ? ChannelText(input->channel) : ChannelText(r.channel) + L" 登録されていない入力";
-        ::SetDlgItemTextW(hDlg, IDC_NEW_INPUT, inputText.c_str());
-        ShowProgramme(hDlg, r, IDC_NEW_START, IDC_NEW_END, IDC_NEW_TITLE, IDC_NEW_DESCRIPTION);
+        ::SetDlgItemTextW(hDlg, IDC_NEWRES_INPUT, inputText.c_str());
+        ShowProgramme(hDlg, r, IDC_NEWRES_START, IDC_NEWRES_END, IDC_NEWRES_TITLE, IDC_NEWRES_DESCRIPTION);
         return TRUE;
     }
     case WM_COMMAND:
@@ -202,7 +202,7 @@ INT_PTR CALLBACK NewReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM 
 
 void FillInputList(HWND hDlg, Window& window)
 {
-    HWND hList = ::GetDlgItem(hDlg, IDC_MODIFY_INPUT);
+    HWND hList = ::GetDlgItem(hDlg, IDC_MODRES_INPUT);
     const Reservation& r = *window.pReservation;
     const std::vector<Input>& inputs = window.pState->inputs;
     int selected = -1;
@@ -238,9 +238,9 @@ bool TakeEdits(HWND hDlg, Window& window)
 {
     Reservation& r = *window.pReservation;
     // A text left as shown keeps its exact form (line breaks included).
-    std::wstring title = ControlText(hDlg, IDC_MODIFY_TITLE);
+    std::wstring title = ControlText(hDlg, IDC_MODRES_TITLE);
     title = title == window.strShownTitle ? r.strTitle : title;
-    std::wstring description = ControlText(hDlg, IDC_MODIFY_DESCRIPTION);
+    std::wstring description = ControlText(hDlg, IDC_MODRES_DESCRIPTION);
     description = description == window.strShownDescription ? r.strDescription : FromEditText(description);
 
     const wchar_t* why = nullptr;
@@ -248,16 +248,16 @@ bool TakeEdits(HWND hDlg, Window& window)
     if (!AnsiFits(title, sizeof tagTVMRESERVEINFO().szTitle))
     {
         why = L"番組名が長すぎるか、使えない文字が含まれています。";
-        nWrong = IDC_MODIFY_TITLE;
+        nWrong = IDC_MODRES_TITLE;
     }
     else if (!AnsiFits(description, sizeof tagTVMRESERVEINFO().szDescription))
     {
         why = L"番組内容が長すぎるか、使えない文字が含まれています。";
-        nWrong = IDC_MODIFY_DESCRIPTION;
+        nWrong = IDC_MODRES_DESCRIPTION;
     }
     if (why != nullptr)
     {
-        ::SetDlgItemTextW(hDlg, IDC_MODIFY_ERROR, why);
+        ::SetDlgItemTextW(hDlg, IDC_MODRES_ERROR, why);
         ::SetFocus(::GetDlgItem(hDlg, nWrong));
         return false;
     }
@@ -265,7 +265,7 @@ bool TakeEdits(HWND hDlg, Window& window)
     r.strTitle = title;
     r.strDescription = description;
     // An input left as shown keeps the record's channel, every field of it.
-    LRESULT item = ::SendDlgItemMessageW(hDlg, IDC_MODIFY_INPUT, CB_GETCURSEL, 0, 0);
+    LRESULT item = ::SendDlgItemMessageW(hDlg, IDC_MODRES_INPUT, CB_GETCURSEL, 0, 0);
     if (item != window.nShownItem && item >= 0 && static_cast<size_t>(item) < window.items.size() &&
         window.items[item] >= 0)
     {
@@ -286,12 +286,12 @@ INT_PTR CALLBACK ModifyReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
     {
         Window* window = GetWindowData(hDlg);
         const Reservation& r = *window->pReservation;
-        ::SetDlgItemTextW(hDlg, IDC_MODIFY_ID, std::to_wstring(r.dwReserveID).c_str());
-        ShowProgramme(hDlg, r, IDC_MODIFY_START, IDC_MODIFY_END, IDC_MODIFY_TITLE, IDC_MODIFY_DESCRIPTION);
+        ::SetDlgItemTextW(hDlg, IDC_MODRES_ID, std::to_wstring(r.dwReserveID).c_str());
+        ShowProgramme(hDlg, r, IDC_MODRES_START, IDC_MODRES_END, IDC_MODRES_TITLE, IDC_MODRES_DESCRIPTION);
         FillInputList(hDlg, *window);
         // As the controls give them back, which may differ from what was set.
-        window->strShownTitle = ControlText(hDlg, IDC_MODIFY_TITLE);
-        window->strShownDescription = ControlText(hDlg, IDC_MODIFY_DESCRIPTION);
+        window->strShownTitle = ControlText(hDlg, IDC_MODRES_TITLE);
+        window->strShownDescription = ControlText(hDlg, IDC_MODRES_DESCRIPTION);
         return TRUE;
     }
     case WM_COMMAND:

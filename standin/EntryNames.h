@@ -1,7 +1,7 @@
 // The decorated names of the 19 entry points, for the switches that name one.
 #pragma once
 
-#include "magictv/EntryPoints.h"
+#include "magictv/VendorApi.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "Registration.h"
 
 #include "Dialogs.h"
-#include "magictv/EntryPoints.h"
+#include "magictv/VendorApi.h"
 
 #include <cstdio>
 #include <memory>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Call.h"
-#include "magictv/Records.h"
+#include "magictv/VendorApi.h"
 
 namespace standin
 {

@@ -384,6 +384,383 @@ bool ParseAnswer(const std::string& text, Answer& answer)
     return false;
 }
 
+// ---- the keys of each section -------------------------------------------------
+
+// What a key's value is: how it is read and how it is written.
+enum class Kind
+{
+    Signed,    // int, decimal
+    Word,      // WORD, decimal, at most the limit
+    Byte,      // BYTE, decimal, at most the limit
+    Dword,     // DWORD, decimal, at most the limit
+    ChannelId, // DWORD, written in hexadecimal
+    Id,        // a reservation's DWORD ID, from 1; a reservation needs one
+    Bool,      // yes/no
+    Text,      // a record's text, in an array of the limit's size
+    Time,      // SYSTEMTIME
+    Weekdays,  // byte 0 of dwContinue, written in hexadecimal
+    Until,     // bytes 1 to 3 of dwContinue
+    Answer,    // Answer
+    Dialogs,   // DialogAnswer
+    Flags,     // Switches: two flags named by a list, or "none"
+    Failing,   // std::vector<FailingCall>: one line per failing call
+};
+
+// The two flags of a Flags key and their names, as written.
+struct FlagPair
+{
+    const char* pszFirst;
+    bool Switches::*first;
+    const char* pszSecond;
+    bool Switches::*second;
+};
+
+const FlagPair kRefuseLoad = {"TvpAcs.dll", &Switches::bRefuseTvpAcs, "TvmCtl.dll", &Switches::bRefuseTvmCtl};
+const FlagPair kRepeatNext = {"reservations", &Switches::bRepeatNextReservation, "inputs", &Switches::bRepeatNextInput};
+
+// One key of a section of record type R: its name, its kind and the field of
+// the record it sets. A missing key keeps the field's value in a newly made
+// record (State.h gives it), which is the key's default. The writer writes the
+// keys in the table's order.
+template <typename R> struct Key
+{
+    const char* pszName;
+    Kind kind;
+    void* (*field)(R&);
+    unsigned long long limit = 0; // the largest number, or a text's array size
+    const FlagPair* pFlags = nullptr;
+};
+
+#define STATE_FIELD(R, member)                                                                                         \
+    [](R& r) -> void* { return &r.member; }
+#define STATE_RECORD(R)                                                                                                \
+    [](R& r) -> void* { return &r; }
+
+const Key<State> kTopKeys[] = {
+    {"area", Kind::Signed, STATE_FIELD(State, nArea)},
+    {"area-second", Kind::Signed, STATE_FIELD(State, nAreaSecond)},
+    {"next-id", Kind::Dword, STATE_FIELD(State, dwNextID), 0xFFFFFFFF},
+};
+
+// The delays are at most a minute: a longer pause is a typing error, not a
+// scene.
+const Key<Switches> kSwitchKeys[] = {
+    {"refuse-load", Kind::Flags, STATE_RECORD(Switches), 0, &kRefuseLoad},
+    {"fail", Kind::Failing, STATE_FIELD(Switches, failing)},
+    {"call-log", Kind::Bool, STATE_FIELD(Switches, bCallLog)},
+    {"dialogs", Kind::Dialogs, STATE_FIELD(Switches, dialogs)},
+    {"dialog-delay", Kind::Dword, STATE_FIELD(Switches, dwDialogDelay), 60000},
+    {"register-ok", Kind::Answer, STATE_FIELD(Switches, registerOk)},
+    {"register-cancel", Kind::Answer, STATE_FIELD(Switches, registerCancel)},
+    {"window-delay", Kind::Dword, STATE_FIELD(Switches, dwWindowDelay), 60000},
+    {"notify-delay", Kind::Dword, STATE_FIELD(Switches, dwNotifyDelay), 60000},
+    {"repeat-next", Kind::Flags, STATE_RECORD(Switches), 0, &kRepeatNext},
+};
+
+const Key<Input> kInputKeys[] = {
+    {"channel-no", Kind::Word, STATE_FIELD(Input, channel.wChannelNo), 0xFFFF},
+    {"channel", Kind::ChannelId, STATE_FIELD(Input, channel.dwChannel), 0xFFFFFFFF},
+    {"name", Kind::Text, STATE_FIELD(Input, channel.strName), sizeof tagTVCHANNELINFO().szName},
+    {"usable", Kind::Bool, STATE_FIELD(Input, bUsable)},
+    {"reserved1", Kind::Word, STATE_FIELD(Input, channel.wReserved1), 0xFFFF},
+    {"reserved3", Kind::Dword, STATE_FIELD(Input, channel.dwReserved3), 0xFFFFFFFF},
+    {"reserved4", Kind::Word, STATE_FIELD(Input, channel.wReserved4), 0xFFFF},
+    {"reserved5", Kind::Word, STATE_FIELD(Input, channel.wReserved5), 0xFFFF},
+};
+
+const Key<Reservation> kReservationKeys[] = {
+    {"id", Kind::Id, STATE_FIELD(Reservation, dwReserveID), 0xFFFFFFFF},
+    {"reserved", Kind::Dword, STATE_FIELD(Reservation, dwReserved), 0xFFFFFFFF},
+    {"channel-no", Kind::Word, STATE_FIELD(Reservation, channel.wChannelNo), 0xFFFF},
+    {"channel", Kind::ChannelId, STATE_FIELD(Reservation, channel.dwChannel), 0xFFFFFFFF},
+    {"channel-name", Kind::Text, STATE_FIELD(Reservation, channel.strName), sizeof tagTVCHANNELINFO().szName},
+    {"channel-reserved1", Kind::Word, STATE_FIELD(Reservation, channel.wReserved1), 0xFFFF},
+    {"channel-reserved3", Kind::Dword, STATE_FIELD(Reservation, channel.dwReserved3), 0xFFFFFFFF},
+    {"channel-reserved4", Kind::Word, STATE_FIELD(Reservation, channel.wReserved4), 0xFFFF},
+    {"channel-reserved5", Kind::Word, STATE_FIELD(Reservation, channel.wReserved5), 0xFFFF},
+    {"start", Kind::Time, STATE_FIELD(Reservation, stStart)},
+    {"end", Kind::Time, STATE_FIELD(Reservation, stEnd)},
+    {"mode", Kind::Dword, STATE_FIELD(Reservation, dwMode), 0xFFFFFFFF},
+    {"title", Kind::Text, STATE_FIELD(Reservation, strTitle), sizeof tagTVMRESERVEINFO().szTitle},
+    {"description", Kind::Text, STATE_FIELD(Reservation, strDescription), sizeof tagTVMRESERVEINFO().szDescription},
+    {"weekdays", Kind::Weekdays, STATE_FIELD(Reservation, dwContinue)},
+    {"until", Kind::Until, STATE_FIELD(Reservation, dwContinue)},
+    {"reserved1", Kind::Byte, STATE_FIELD(Reservation, bReserved1), 0xFF},
+    {"option", Kind::Byte, STATE_FIELD(Reservation, bOption), 0xFF},
+    {"genre", Kind::Byte, STATE_FIELD(Reservation, bGenre), 0xFF},
+    {"reserved2", Kind::Byte, STATE_FIELD(Reservation, bReserved2), 0xFF},
+    {"stopped", Kind::Bool, STATE_FIELD(Reservation, bStopped)},
+};
+
+#undef STATE_FIELD
+#undef STATE_RECORD
+
+template <typename R, size_t N> const Key<R>* FindKey(const Key<R> (&table)[N], const std::string& name)
+{
+    for (const Key<R>& key : table)
+    {
+        if (name == key.pszName)
+        {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
+// ---- writing a key ------------------------------------------------------------
+
+void WriteValue(Writer& w, const char* pszKey, Kind kind, const FlagPair* pFlags, const void* field)
+{
+    switch (kind)
+    {
+    case Kind::Signed:
+        w.Line("%s = %d", pszKey, *static_cast<const int*>(field));
+        break;
+    case Kind::Word:
+        w.Line("%s = %u", pszKey, *static_cast<const WORD*>(field));
+        break;
+    case Kind::Byte:
+        w.Line("%s = %u", pszKey, *static_cast<const BYTE*>(field));
+        break;
+    case Kind::Dword:
+    case Kind::Id:
+        w.Line("%s = %lu", pszKey, static_cast<unsigned long>(*static_cast<const DWORD*>(field)));
+        break;
+    case Kind::ChannelId:
+        w.Line("%s = 0x%04lX", pszKey, static_cast<unsigned long>(*static_cast<const DWORD*>(field)));
+        break;
+    case Kind::Bool:
+        w.Line("%s = %s", pszKey, *static_cast<const bool*>(field) ? "yes" : "no");
+        break;
+    case Kind::Text:
+        w.Text(pszKey, *static_cast<const std::wstring*>(field));
+        break;
+    case Kind::Time:
+        w.Time(pszKey, *static_cast<const SYSTEMTIME*>(field));
+        break;
+    case Kind::Weekdays:
+        w.Line("%s = 0x%02lX", pszKey, static_cast<unsigned long>(*static_cast<const DWORD*>(field) & 0xFF));
+        break;
+    case Kind::Until:
+    {
+        const DWORD dwContinue = *static_cast<const DWORD*>(field);
+        w.Line("%s = %04lu-%02lu-%02lu", pszKey, static_cast<unsigned long>(1970 + (dwContinue >> 8 & 0xFF)),
+               static_cast<unsigned long>(dwContinue >> 16 & 0xFF), static_cast<unsigned long>(dwContinue >> 24));
+        break;
+    }
+    case Kind::Answer:
+    {
+        char answer[32];
+        w.Line("%s = %s", pszKey, AnswerText(*static_cast<const Answer*>(field), answer, sizeof answer));
+        break;
+    }
+    case Kind::Dialogs:
+    {
+        const DialogAnswer dialogs = *static_cast<const DialogAnswer*>(field);
+        w.Line("%s = %s", pszKey,
+               dialogs == DialogAnswer::Ok       ? "ok"
+               : dialogs == DialogAnswer::Cancel ? "cancel"
+                                                 : "user");
+        break;
+    }
+    case Kind::Flags:
+    {
+        const Switches& sw = *static_cast<const Switches*>(field);
+        const bool first = sw.*pFlags->first;
+        const bool second = sw.*pFlags->second;
+        w.Line("%s = %s%s%s", pszKey, first ? pFlags->pszFirst : "", first && second ? ", " : "",
+               second  ? pFlags->pszSecond
+               : first ? ""
+                       : "none");
+        break;
+    }
+    case Kind::Failing:
+        for (const FailingCall& call : *static_cast<const std::vector<FailingCall>*>(field))
+        {
+            w.Line("%s = %s %lu", pszKey, call.strEntry.c_str(), static_cast<unsigned long>(call.dwCode));
+        }
+        break;
+    }
+}
+
+// A section's keys, in the table's order. The accessors hand out a field of a
+// record they may change; the writer only reads it.
+template <typename R, size_t N> void WriteSection(Writer& w, const Key<R> (&table)[N], const R& record)
+{
+    for (const Key<R>& key : table)
+    {
+        WriteValue(w, key.pszName, key.kind, key.pFlags, key.field(const_cast<R&>(record)));
+    }
+}
+
+// ---- reading a key ------------------------------------------------------------
+
+template <typename T> bool Number(const std::string& value, T& field, unsigned long long max)
+{
+    unsigned long long v;
+    if (!ParseUnsigned(value, max, v))
+    {
+        return false;
+    }
+    field = static_cast<T>(v);
+    return true;
+}
+
+// Text that must fit a fixed array of the records.
+bool RecordText(const std::string& value, std::wstring& field, size_t cbCapacity, std::string& why)
+{
+    if (!ParseText(value, field, why))
+    {
+        return false;
+    }
+    if (field.find(L'\0') != std::wstring::npos || !AnsiFits(field, cbCapacity))
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "the text must be written in the ANSI code page in at most %u bytes",
+                      static_cast<unsigned>(cbCapacity - 1));
+        why = text;
+        return false;
+    }
+    return true;
+}
+
+// A list of the pair's names (any case, separated by commas or blanks) or
+// "none".
+bool ParseFlags(const std::string& value, const FlagPair& flags, Switches& sw, std::string& why)
+{
+    sw.*flags.first = sw.*flags.second = false;
+    std::string list = Lower(value);
+    for (char& ch : list)
+    {
+        ch = ch == ',' ? ' ' : ch;
+    }
+    std::istringstream names(list);
+    std::string name;
+    while (names >> name)
+    {
+        if (name == Lower(flags.pszFirst))
+        {
+            sw.*flags.first = true;
+        }
+        else if (name == Lower(flags.pszSecond))
+        {
+            sw.*flags.second = true;
+        }
+        else if (name != "none")
+        {
+            why = std::string("names ") + flags.pszFirst + ", " + flags.pszSecond + " or none, not " + name;
+            return false;
+        }
+    }
+    return true;
+}
+
+// "<decorated name> [code]": one more failing call.
+bool ParseFailing(const std::string& value, std::vector<FailingCall>& failing, std::string& why)
+{
+    std::string t = Trim(value);
+    size_t blank = t.find_first_of(" \t");
+    FailingCall call;
+    call.strEntry = t.substr(0, blank);
+    if (!IsEntryName(call.strEntry.c_str()))
+    {
+        why = "no entry point is named " + call.strEntry;
+        return false;
+    }
+    unsigned long long code = 1;
+    if (blank != std::string::npos && !ParseUnsigned(t.substr(blank), 0xFFFFFFFF, code))
+    {
+        return false;
+    }
+    if (code == 0)
+    {
+        why = "a failing call needs a code other than 0";
+        return false;
+    }
+    call.dwCode = static_cast<DWORD>(code);
+    failing.push_back(call);
+    return true;
+}
+
+bool ParseDialogs(const std::string& value, DialogAnswer& dialogs)
+{
+    std::string t = Lower(Trim(value));
+    if (t == "user")
+    {
+        dialogs = DialogAnswer::User;
+    }
+    else if (t == "ok")
+    {
+        dialogs = DialogAnswer::Ok;
+    }
+    else if (t == "cancel")
+    {
+        dialogs = DialogAnswer::Cancel;
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+// Sets the field from the value; on a fault false, with why set when there is
+// more to say than that the value is bad.
+bool ParseValue(const std::string& value, Kind kind, unsigned long long limit, const FlagPair* pFlags, void* field,
+                std::string& why)
+{
+    switch (kind)
+    {
+    case Kind::Signed:
+        return ParseSigned(value, *static_cast<int*>(field));
+    case Kind::Word:
+        return Number(value, *static_cast<WORD*>(field), limit);
+    case Kind::Byte:
+        return Number(value, *static_cast<BYTE*>(field), limit);
+    case Kind::Dword:
+    case Kind::ChannelId:
+        return Number(value, *static_cast<DWORD*>(field), limit);
+    case Kind::Id:
+    {
+        DWORD& dwID = *static_cast<DWORD*>(field);
+        if (!Number(value, dwID, limit) || dwID == 0)
+        {
+            why = "a reservation ID is a number from 1";
+            return false;
+        }
+        return true;
+    }
+    case Kind::Bool:
+        return ParseBool(value, *static_cast<bool*>(field));
+    case Kind::Text:
+        return RecordText(value, *static_cast<std::wstring*>(field), static_cast<size_t>(limit), why);
+    case Kind::Time:
+        return ParseTime(value, *static_cast<SYSTEMTIME*>(field));
+    case Kind::Weekdays:
+    {
+        BYTE mask;
+        if (!Number(value, mask, 0xFF))
+        {
+            return false;
+        }
+        DWORD& dwContinue = *static_cast<DWORD*>(field);
+        dwContinue = (dwContinue & ~0xFFu) | mask;
+        return true;
+    }
+    case Kind::Until:
+        return ParseUntil(value, *static_cast<DWORD*>(field));
+    case Kind::Answer:
+        return ParseAnswer(value, *static_cast<Answer*>(field));
+    case Kind::Dialogs:
+        return ParseDialogs(value, *static_cast<DialogAnswer*>(field));
+    case Kind::Flags:
+        return ParseFlags(value, *pFlags, *static_cast<Switches*>(field), why);
+    case Kind::Failing:
+        return ParseFailing(value, *static_cast<std::vector<FailingCall>*>(field), why);
+    }
+    return false;
+}
+
 class Parser
 {
 public:
@@ -476,348 +853,38 @@ private:
         }
         std::string key = Lower(Trim(line.substr(0, eq)));
         std::string value = line.substr(eq + 1);
-        bool known = true;
-        bool ok = true;
         switch (m_section)
         {
         case Section::Top:
-            ok = Top(key, value, known);
-            break;
+            return SetKey(kTopKeys, key, value, m_state);
         case Section::Switches:
-            ok = SwitchKey(key, value, known);
-            break;
+            return SetKey(kSwitchKeys, key, value, m_state.switches);
         case Section::Input:
-            ok = InputKey(key, value, known);
-            break;
+            return SetKey(kInputKeys, key, value, m_state.inputs.back());
         case Section::Reservation:
-            ok = ReservationKey(key, value, known);
-            break;
+            return SetKey(kReservationKeys, key, value, m_state.reservations.back());
         }
-        if (!known)
-        {
-            return Fail("unknown key " + key);
-        }
-        if (!ok)
-        {
-            return Fail(m_why.empty() ? "bad value for " + key : key + ": " + m_why);
-        }
-        return true;
-    }
-
-    template <typename T> bool Number(const std::string& value, T& field, unsigned long long max)
-    {
-        unsigned long long v;
-        if (!ParseUnsigned(value, max, v))
-        {
-            return false;
-        }
-        field = static_cast<T>(v);
-        return true;
-    }
-
-    bool Top(const std::string& key, const std::string& value, bool& known)
-    {
-        if (key == "area")
-        {
-            return ParseSigned(value, m_state.nArea);
-        }
-        if (key == "area-second")
-        {
-            return ParseSigned(value, m_state.nAreaSecond);
-        }
-        if (key == "next-id")
-        {
-            return Number(value, m_state.dwNextID, 0xFFFFFFFF);
-        }
-        known = false;
         return false;
     }
 
-    bool SwitchKey(const std::string& key, const std::string& value, bool& known)
+    template <typename R, size_t N>
+    bool SetKey(const Key<R> (&table)[N], const std::string& name, const std::string& value, R& record)
     {
-        Switches& sw = m_state.switches;
-        if (key == "refuse-load")
+        const Key<R>* key = FindKey(table, name);
+        if (key == nullptr)
         {
-            sw.bRefuseTvpAcs = sw.bRefuseTvmCtl = false;
-            std::string list = Lower(value);
-            for (char& ch : list)
-            {
-                ch = ch == ',' ? ' ' : ch;
-            }
-            size_t pos = 0;
-            while (pos < list.size())
-            {
-                size_t end = list.find(' ', pos);
-                std::string name = list.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-                pos = end == std::string::npos ? list.size() : end + 1;
-                if (name.empty() || name == "none")
-                {
-                    continue;
-                }
-                if (name == "tvpacs.dll")
-                {
-                    sw.bRefuseTvpAcs = true;
-                }
-                else if (name == "tvmctl.dll")
-                {
-                    sw.bRefuseTvmCtl = true;
-                }
-                else
-                {
-                    m_why = "names TvpAcs.dll, TvmCtl.dll or none, not " + name;
-                    return false;
-                }
-            }
-            return true;
+            return Fail("unknown key " + name);
         }
-        if (key == "fail")
+        std::string why;
+        if (!ParseValue(value, key->kind, key->limit, key->pFlags, key->field(record), why))
         {
-            std::string t = Trim(value);
-            size_t blank = t.find_first_of(" \t");
-            FailingCall call;
-            call.strEntry = t.substr(0, blank);
-            if (!IsEntryName(call.strEntry.c_str()))
-            {
-                m_why = "no entry point is named " + call.strEntry;
-                return false;
-            }
-            unsigned long long code = 1;
-            if (blank != std::string::npos && !ParseUnsigned(t.substr(blank), 0xFFFFFFFF, code))
-            {
-                return false;
-            }
-            if (code == 0)
-            {
-                m_why = "a failing call needs a code other than 0";
-                return false;
-            }
-            call.dwCode = static_cast<DWORD>(code);
-            sw.failing.push_back(call);
-            return true;
+            return Fail(why.empty() ? "bad value for " + name : name + ": " + why);
         }
-        if (key == "call-log")
+        if (key->kind == Kind::Id)
         {
-            return ParseBool(value, sw.bCallLog);
-        }
-        if (key == "dialogs")
-        {
-            std::string t = Lower(Trim(value));
-            if (t == "user")
-            {
-                sw.dialogs = DialogAnswer::User;
-            }
-            else if (t == "ok")
-            {
-                sw.dialogs = DialogAnswer::Ok;
-            }
-            else if (t == "cancel")
-            {
-                sw.dialogs = DialogAnswer::Cancel;
-            }
-            else
-            {
-                return false;
-            }
-            return true;
-        }
-        if (key == "dialog-delay")
-        {
-            // At most a minute: a longer pause is a typing error, not a scene.
-            return Number(value, sw.dwDialogDelay, 60000);
-        }
-        if (key == "window-delay")
-        {
-            return Number(value, sw.dwWindowDelay, 60000);
-        }
-        if (key == "notify-delay")
-        {
-            return Number(value, sw.dwNotifyDelay, 60000);
-        }
-        if (key == "repeat-next")
-        {
-            sw.bRepeatNextReservation = sw.bRepeatNextInput = false;
-            std::string list = Lower(value);
-            for (char& ch : list)
-            {
-                ch = ch == ',' ? ' ' : ch;
-            }
-            std::istringstream names(list);
-            std::string name;
-            while (names >> name)
-            {
-                if (name == "reservations")
-                {
-                    sw.bRepeatNextReservation = true;
-                }
-                else if (name == "inputs")
-                {
-                    sw.bRepeatNextInput = true;
-                }
-                else if (name != "none")
-                {
-                    m_why = "names reservations, inputs or none, not " + name;
-                    return false;
-                }
-            }
-            return true;
-        }
-        if (key == "register-ok")
-        {
-            return ParseAnswer(value, sw.registerOk);
-        }
-        if (key == "register-cancel")
-        {
-            return ParseAnswer(value, sw.registerCancel);
-        }
-        known = false;
-        return false;
-    }
-
-    // Text that must fit a fixed array of the records.
-    bool RecordText(const std::string& value, std::wstring& field, size_t cbCapacity)
-    {
-        if (!ParseText(value, field, m_why))
-        {
-            return false;
-        }
-        if (field.find(L'\0') != std::wstring::npos || !AnsiFits(field, cbCapacity))
-        {
-            char why[128];
-            std::snprintf(why, sizeof why, "the text must be written in the ANSI code page in at most %u bytes",
-                          static_cast<unsigned>(cbCapacity - 1));
-            m_why = why;
-            return false;
-        }
-        return true;
-    }
-
-    // The fields of a channel, under their names in an input section or,
-    // with the prefix "channel-", in a reservation section.
-    bool ChannelKey(const std::string& key, const std::string& value, Channel& ch, bool& known)
-    {
-        if (key == "channel-no")
-        {
-            return Number(value, ch.wChannelNo, 0xFFFF);
-        }
-        if (key == "channel")
-        {
-            return Number(value, ch.dwChannel, 0xFFFFFFFF);
-        }
-        if (key == "reserved1")
-        {
-            return Number(value, ch.wReserved1, 0xFFFF);
-        }
-        if (key == "reserved3")
-        {
-            return Number(value, ch.dwReserved3, 0xFFFFFFFF);
-        }
-        if (key == "reserved4")
-        {
-            return Number(value, ch.wReserved4, 0xFFFF);
-        }
-        if (key == "reserved5")
-        {
-            return Number(value, ch.wReserved5, 0xFFFF);
-        }
-        if (key == "name")
-        {
-            return RecordText(value, ch.strName, sizeof tagTVCHANNELINFO().szName);
-        }
-        known = false;
-        return false;
-    }
-
-    bool InputKey(const std::string& key, const std::string& value, bool& known)
-    {
-        Input& input = m_state.inputs.back();
-        if (key == "usable")
-        {
-            return ParseBool(value, input.bUsable);
-        }
-        return ChannelKey(key, value, input.channel, known);
-    }
-
-    bool ReservationKey(const std::string& key, const std::string& value, bool& known)
-    {
-        Reservation& r = m_state.reservations.back();
-        if (key == "id")
-        {
-            if (!Number(value, r.dwReserveID, 0xFFFFFFFF) || r.dwReserveID == 0)
-            {
-                m_why = "a reservation ID is a number from 1";
-                return false;
-            }
             m_bHasID = true;
-            return true;
         }
-        if (key == "channel-no" || key == "channel")
-        {
-            return ChannelKey(key, value, r.channel, known);
-        }
-        if (key.compare(0, 8, "channel-") == 0)
-        {
-            return ChannelKey(key.substr(8), value, r.channel, known);
-        }
-        if (key == "reserved")
-        {
-            return Number(value, r.dwReserved, 0xFFFFFFFF);
-        }
-        if (key == "start")
-        {
-            return ParseTime(value, r.stStart);
-        }
-        if (key == "end")
-        {
-            return ParseTime(value, r.stEnd);
-        }
-        if (key == "mode")
-        {
-            return Number(value, r.dwMode, 0xFFFFFFFF);
-        }
-        if (key == "title")
-        {
-            return RecordText(value, r.strTitle, sizeof tagTVMRESERVEINFO().szTitle);
-        }
-        if (key == "description")
-        {
-            return RecordText(value, r.strDescription, sizeof tagTVMRESERVEINFO().szDescription);
-        }
-        if (key == "weekdays")
-        {
-            BYTE mask;
-            if (!Number(value, mask, 0xFF))
-            {
-                return false;
-            }
-            r.dwContinue = (r.dwContinue & ~0xFFu) | mask;
-            return true;
-        }
-        if (key == "until")
-        {
-            return ParseUntil(value, r.dwContinue);
-        }
-        if (key == "reserved1")
-        {
-            return Number(value, r.bReserved1, 0xFF);
-        }
-        if (key == "option")
-        {
-            return Number(value, r.bOption, 0xFF);
-        }
-        if (key == "genre")
-        {
-            return Number(value, r.bGenre, 0xFF);
-        }
-        if (key == "reserved2")
-        {
-            return Number(value, r.bReserved2, 0xFF);
-        }
-        if (key == "stopped")
-        {
-            return ParseBool(value, r.bStopped);
-        }
-        known = false;
-        return false;
+        return true;
     }
 
     bool Finish()
@@ -850,7 +917,6 @@ private:
 
     State& m_state;
     std::wstring& m_strError;
-    std::string m_why;
     Section m_section = Section::Top;
     int m_nLine = 0;
     bool m_bHasID = true;
@@ -1069,49 +1135,17 @@ std::string FormatState(const State& state)
     Writer w;
     w.Line("# mAgicTV5 stand-in state (format: standin/README.md). The stand-in rewrites");
     w.Line("# this file in this layout whenever it changes the scene.");
-    w.Line("area = %d", state.nArea);
-    w.Line("area-second = %d", state.nAreaSecond);
-    w.Line("next-id = %lu", static_cast<unsigned long>(state.dwNextID));
+    WriteSection(w, kTopKeys, state);
 
-    const Switches& sw = state.switches;
     w.Line("%s", "");
     w.Line("[switches]");
-    w.Line("refuse-load = %s", sw.bRefuseTvpAcs && sw.bRefuseTvmCtl ? "TvpAcs.dll, TvmCtl.dll"
-                               : sw.bRefuseTvpAcs                   ? "TvpAcs.dll"
-                               : sw.bRefuseTvmCtl                   ? "TvmCtl.dll"
-                                                                    : "none");
-    for (const FailingCall& call : sw.failing)
-    {
-        w.Line("fail = %s %lu", call.strEntry.c_str(), static_cast<unsigned long>(call.dwCode));
-    }
-    w.Line("call-log = %s", sw.bCallLog ? "yes" : "no");
-    w.Line("dialogs = %s", sw.dialogs == DialogAnswer::Ok       ? "ok"
-                           : sw.dialogs == DialogAnswer::Cancel ? "cancel"
-                                                                : "user");
-    w.Line("dialog-delay = %lu", static_cast<unsigned long>(sw.dwDialogDelay));
-    char answer[32];
-    w.Line("register-ok = %s", AnswerText(sw.registerOk, answer, sizeof answer));
-    w.Line("register-cancel = %s", AnswerText(sw.registerCancel, answer, sizeof answer));
-    w.Line("window-delay = %lu", static_cast<unsigned long>(sw.dwWindowDelay));
-    w.Line("notify-delay = %lu", static_cast<unsigned long>(sw.dwNotifyDelay));
-    w.Line("repeat-next = %s", sw.bRepeatNextReservation && sw.bRepeatNextInput ? "reservations, inputs"
-                               : sw.bRepeatNextReservation                      ? "reservations"
-                               : sw.bRepeatNextInput                            ? "inputs"
-                                                                                : "none");
+    WriteSection(w, kSwitchKeys, state.switches);
 
     for (const Input& input : state.inputs)
     {
-        const Channel& c = input.channel;
         w.Line("%s", "");
         w.Line("[input]");
-        w.Line("channel-no = %u", c.wChannelNo);
-        w.Line("channel = 0x%04lX", static_cast<unsigned long>(c.dwChannel));
-        w.Text("name", c.strName);
-        w.Line("usable = %s", input.bUsable ? "yes" : "no");
-        w.Line("reserved1 = %u", c.wReserved1);
-        w.Line("reserved3 = %lu", static_cast<unsigned long>(c.dwReserved3));
-        w.Line("reserved4 = %u", c.wReserved4);
-        w.Line("reserved5 = %u", c.wReserved5);
+        WriteSection(w, kInputKeys, input);
     }
 
     std::vector<const Reservation*> sorted;
@@ -1123,32 +1157,9 @@ std::string FormatState(const State& state)
               [](const Reservation* a, const Reservation* b) { return a->dwReserveID < b->dwReserveID; });
     for (const Reservation* pr : sorted)
     {
-        const Reservation& r = *pr;
-        const Channel& c = r.channel;
         w.Line("%s", "");
         w.Line("[reservation]");
-        w.Line("id = %lu", static_cast<unsigned long>(r.dwReserveID));
-        w.Line("reserved = %lu", static_cast<unsigned long>(r.dwReserved));
-        w.Line("channel-no = %u", c.wChannelNo);
-        w.Line("channel = 0x%04lX", static_cast<unsigned long>(c.dwChannel));
-        w.Text("channel-name", c.strName);
-        w.Line("channel-reserved1 = %u", c.wReserved1);
-        w.Line("channel-reserved3 = %lu", static_cast<unsigned long>(c.dwReserved3));
-        w.Line("channel-reserved4 = %u", c.wReserved4);
-        w.Line("channel-reserved5 = %u", c.wReserved5);
-        w.Time("start", r.stStart);
-        w.Time("end", r.stEnd);
-        w.Line("mode = %lu", static_cast<unsigned long>(r.dwMode));
-        w.Text("title", r.strTitle);
-        w.Text("description", r.strDescription);
-        w.Line("weekdays = 0x%02lX", static_cast<unsigned long>(r.dwContinue & 0xFF));
-        w.Line("until = %04lu-%02lu-%02lu", static_cast<unsigned long>(1970 + (r.dwContinue >> 8 & 0xFF)),
-               static_cast<unsigned long>(r.dwContinue >> 16 & 0xFF), static_cast<unsigned long>(r.dwContinue >> 24));
-        w.Line("reserved1 = %u", r.bReserved1);
-        w.Line("option = %u", r.bOption);
-        w.Line("genre = %u", r.bGenre);
-        w.Line("reserved2 = %u", r.bReserved2);
-        w.Line("stopped = %s", r.bStopped ? "yes" : "no");
+        WriteSection(w, kReservationKeys, *pr);
     }
     return w.Result();
 }

@@ -4,7 +4,7 @@
 // that text into the model and back, and the model into mAgicTV5's records.
 #pragma once
 
-#include "magictv/Records.h"
+#include "magictv/VendorApi.h"
 
 #include <string>
 #include <vector>

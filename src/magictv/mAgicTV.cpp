@@ -1,6 +1,6 @@
 #include "magictv/mAgicTV.h"
 
-#include "magictv/EntryPoints.h"
+#include "magictv/VendorApi.h"
 
 #include "afx/LibrarySearch.h"
 

@@ -1,7 +1,7 @@
 // CmAgicTV: the conversions between the program's view of a reservation (a
 // PROGRAMINFO) and mAgicTV5's (the tagTVMRESERVEINFO inside a RESERVEINFO).
-#include "magictv/EntryPoints.h"
 #include "magictv/FixedText.h"
+#include "magictv/VendorApi.h"
 #include "magictv/mAgicTV.h"
 
 #include "moji/Moji.h"

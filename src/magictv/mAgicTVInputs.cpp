@@ -1,8 +1,8 @@
 // CmAgicTV: mAgicTV5's external inputs, its station preset table and the
 // names of the inputs.
-#include "magictv/EntryPoints.h"
 #include "magictv/FixedText.h"
 #include "magictv/RecordWalk.h"
+#include "magictv/VendorApi.h"
 #include "magictv/mAgicTV.h"
 
 namespace

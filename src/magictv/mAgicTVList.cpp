@@ -1,10 +1,10 @@
 // CmAgicTV: the reservation list, a snapshot of every reservation mAgicTV5
 // holds, in time order, with what the schedule file keeps for each and a
 // weekly one dated at its next occurrence.
-#include "magictv/EntryPoints.h"
 #include "magictv/ProgramList.h"
 #include "magictv/RecordWalk.h"
 #include "magictv/ScheduleIndex.h"
+#include "magictv/VendorApi.h"
 #include "magictv/mAgicTV.h"
 
 #include <algorithm>

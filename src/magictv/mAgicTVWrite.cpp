@@ -3,8 +3,8 @@
 // an entry written for a new or changed reservation, a sweep after a deletion.
 #include "magictv/mAgicTV.h"
 
-#include "magictv/EntryPoints.h"
 #include "magictv/Records.h"
+#include "magictv/VendorApi.h"
 
 #include "afx/Thread.h"
 #include "afx/Time.h"

@@ -4,17 +4,18 @@
 // mAgicTV5's preset table).
 #include "Scene.h"
 
+#include "DialogIds.h"
+#include "resource.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,14 +30,6 @@ const wchar_t kUpdateTitle[] = L"更新予約情報";
 const wchar_t kOver[] = L"予約内時間が過ぎています。";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
-
-// The stand-in's controls (standin/DialogIds.h) and the update dialog's.
-constexpr int kNewTitle = 1005;
-constexpr int kModifyInput = 1104;
-constexpr int kUpdateStation = 1017;
-constexpr int kUpdateCurTitle = 1021;
-constexpr int kUpdateNewTitle = 1013;
-constexpr int kUpdateOpenModify = 1003;
 
 // Local time `minutes` from now, on a whole minute.
 SYSTEMTIME LocalIn(const SYSTEMTIME& from, int minutes)
@@ -105,14 +98,6 @@ std::string Tvpid(const Programme& p)
     return Sjis(text);
 }
 
-// "2026-12-15 21:00" for the stand-in's state file.
-std::string StateTime(const SYSTEMTIME& t)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
-    return text;
-}
-
 // ExSchedule.dat's date key of a one-off reservation.
 std::string DateKey(const SYSTEMTIME& start)
 {
@@ -120,15 +105,6 @@ std::string DateKey(const SYSTEMTIME& start)
     std::snprintf(text, sizeof text, "%4d/%02d/%02d_%02d:%02d", start.wYear, start.wMonth, start.wDay, start.wHour,
                   start.wMinute);
     return text;
-}
-
-// The same key from a time of the stand-in's state file ("2026-12-15 21:00:00").
-std::string DateKeyOf(std::string stateTime)
-{
-    stateTime.resize(16);
-    std::replace(stateTime.begin(), stateTime.end(), '-', '/');
-    std::replace(stateTime.begin(), stateTime.end(), ' ', '_');
-    return stateTime;
 }
 
 // The key of a weekly one: the weekdays from Sunday, and the start time.
@@ -150,59 +126,28 @@ std::string ScheduleLine(int kindAndId, DWORD channel, const std::string& key)
     return text + Utf8(kStation) + "\"\r\n";
 }
 
-// Two usable inputs, 0x0101 and 0x0102; `extra` follows them.
-std::string State(const char* dialogs, const std::string& extra = std::string())
+// Two usable inputs, 0x0101 and 0x0102, and the stand-in's windows answered
+// as `dialogs` says.
+standin::State TwoInputs(standin::DialogAnswer dialogs)
 {
-    return std::string("area = 13\n[switches]\ndialogs = ") + dialogs +
-           "\n[input]\nchannel-no = 1\nchannel = 0x0101\nname = \"外部入力1\"\n"
-           "[input]\nchannel-no = 2\nchannel = 0x0102\nname = \"外部入力2\"\n" +
-           extra;
+    standin::State state = standin::DefaultScene();
+    state.switches.dialogs = dialogs;
+    return state;
 }
 
-// The reservations of the stand-in's state file, each as its keys and values
-// (texts without their quotes, escapes undone).
-using Reservation = std::map<std::string, std::string>;
-
-std::string Unquote(const std::string& value)
+// The reservations of the stand-in's state file, in the order of their IDs.
+std::vector<standin::Reservation> Reservations(const Scene& scene)
 {
-    if (value.size() < 2 || value.front() != '"' || value.back() != '"')
-        return value;
-    std::string out;
-    for (size_t i = 1; i + 1 < value.size(); ++i)
-    {
-        if (value[i] == '\\' && i + 2 < value.size())
-        {
-            const char c = value[++i];
-            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-        }
-        else
-            out += value[i];
-    }
-    return out;
+    return scene.ReadState().reservations;
 }
 
-std::vector<Reservation> Reservations(const Scene& scene)
+// Whether a time of the stand-in's state is the given minute, with no
+// seconds, milliseconds or weekday.
+bool AtMinute(const SYSTEMTIME& stored, const SYSTEMTIME& minute)
 {
-    std::vector<Reservation> out;
-    std::istringstream in(scene.ReadFile(L"standin\\state.txt"));
-    std::string line;
-    bool inReservation = false;
-    while (std::getline(in, line))
-    {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty() && line.front() == '[')
-        {
-            inReservation = line == "[reservation]";
-            if (inReservation)
-                out.emplace_back();
-            continue;
-        }
-        const size_t eq = line.find(" = ");
-        if (inReservation && eq != std::string::npos)
-            out.back()[line.substr(0, eq)] = Unquote(line.substr(eq + 3));
-    }
-    return out;
+    return stored.wYear == minute.wYear && stored.wMonth == minute.wMonth && stored.wDay == minute.wDay &&
+           stored.wHour == minute.wHour && stored.wMinute == minute.wMinute && stored.wSecond == 0 &&
+           stored.wMilliseconds == 0 && stored.wDayOfWeek == 0;
 }
 
 DWORD PresetOf(const wchar_t* station)
@@ -255,7 +200,7 @@ protected:
     {
         HWND window = ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs);
         ASSERT_NE(window, nullptr) << "no 新規予約 window";
-        EXPECT_EQ(ui::ControlText(window, kNewTitle), title);
+        EXPECT_EQ(ui::ControlText(window, IDC_NEWRES_TITLE), title);
         EXPECT_TRUE(ui::PressButton(window, button));
         EXPECT_TRUE(ui::WaitForWindowGone(window, kWindowTimeoutMs));
     }
@@ -280,9 +225,9 @@ protected:
         HWND dialog = ui::WaitForWindow(kUpdateTitle, kWindowTimeoutMs);
         if (dialog)
         {
-            EXPECT_EQ(ui::ControlText(dialog, kUpdateStation), kStation);
-            EXPECT_EQ(ui::ControlText(dialog, kUpdateCurTitle), L"最初の番組名");
-            EXPECT_EQ(ui::ControlText(dialog, kUpdateNewTitle), L"新しい番組名");
+            EXPECT_EQ(ui::ControlText(dialog, IDC_STATION), kStation);
+            EXPECT_EQ(ui::ControlText(dialog, IDC_CUR_TITLE), L"最初の番組名");
+            EXPECT_EQ(ui::ControlText(dialog, IDC_NEW_TITLE), L"新しい番組名");
         }
         return dialog;
     }
@@ -291,20 +236,20 @@ protected:
     // with its line in ExSchedule.dat: weekly on the start's weekday for a
     // year when weekdays is not 0, of the family's kind 20000 when highKind.
     // The preset table sends the station to that input. Returns the line.
-    std::string Store(const Programme& p, const char* switches, unsigned weekdays, bool highKind)
+    // `state` gives the inputs and switches.
+    std::string Store(const Programme& p, standin::State state, unsigned weekdays, bool highKind)
     {
-        const SYSTEMTIME until = LocalIn(p.start, 365 * 24 * 60);
-        char repeat[64] = "";
+        standin::Reservation r = OnFirstInput(7, p.start, LocalIn(p.start, p.minutes), p.title);
+        r.strDescription = p.description;
         if (weekdays)
         {
-            std::snprintf(repeat, sizeof repeat, "weekdays = 0x%02X\nuntil = %04d-%02d-%02d\n", weekdays, until.wYear,
-                          until.wMonth, until.wDay);
+            // Byte 0 the weekdays, bytes 1 to 3 the last date.
+            const SYSTEMTIME until = LocalIn(p.start, 365 * 24 * 60);
+            r.dwContinue = weekdays | static_cast<DWORD>(until.wYear - 1970) << 8 |
+                           static_cast<DWORD>(until.wMonth) << 16 | static_cast<DWORD>(until.wDay) << 24;
         }
-        scene.WriteState(State(switches, "[reservation]\nid = 7\nchannel-no = 1\nchannel = 0x0101\n"
-                                         "channel-name = \"外部入力1\"\nstart = " +
-                                             StateTime(p.start) + "\nend = " + StateTime(LocalIn(p.start, p.minutes)) +
-                                             "\nmode = 2\ntitle = \"" + Utf8(p.title) + "\"\ndescription = \"" +
-                                             Utf8(p.description) + "\"\n" + repeat));
+        state.reservations.push_back(r);
+        scene.WriteState(state);
         const std::string line =
             ScheduleLine(highKind ? 20007 : 7, 0x0101, weekdays ? WeeklyKey(weekdays, p.start) : DateKey(p.start));
         scene.WriteFile(L"data\\ExSchedule.dat", "\xEF\xBB\xBF"
@@ -394,19 +339,17 @@ TEST_P(ImportRefusedTest, TellsWhyAndStoresNothing)
     programme.start = NowIn(c.startIn);
     programme.month = c.month;
 
-    std::string other;
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
     if (c.otherOnInput)
     {
         // Starts 10 minutes into the file's programme, on the input that the
         // preset table gives the file's station.
-        other = "[reservation]\nid = 5\nchannel-no = 1\nchannel = 0x0101\nchannel-name = \"外部入力1\"\n"
-                "start = " +
-                StateTime(LocalIn(programme.start, 10)) + "\nend = " + StateTime(LocalIn(programme.start, 70)) +
-                "\nmode = 2\ntitle = \"別の番組\"\n";
+        state.reservations.push_back(
+            OnFirstInput(5, LocalIn(programme.start, 10), LocalIn(programme.start, 70), L"別の番組"));
         ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x01\x01\0\0", 4),
                   ERROR_SUCCESS);
     }
-    scene.WriteState(State("ok", other));
+    scene.WriteState(state);
     const size_t before = Reservations(scene).size();
 
     std::string bytes = Tvpid(programme);
@@ -448,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportRefusedTest, testing::ValuesIn(kRefusedCas
 
 TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     Programme programme;
     programme.start = NowIn(120);
 
@@ -469,11 +412,11 @@ TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
 
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
-    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
-    EXPECT_EQ(reservations[0].at("channel"), "0x0101");
-    EXPECT_EQ(reservations[0].at("start"), StateTime(programme.start) + ":00");
-    const std::string id = reservations[0].at("id");
-    EXPECT_NE(Schedule().find(ScheduleLine(std::stoi(id), 0x0101, DateKey(programme.start))), std::string::npos)
+    EXPECT_EQ(reservations[0].strTitle, programme.title);
+    EXPECT_EQ(reservations[0].channel.dwChannel, 0x0101u);
+    EXPECT_TRUE(AtMinute(reservations[0].stStart, programme.start));
+    const DWORD id = reservations[0].dwReserveID;
+    EXPECT_NE(Schedule().find(ScheduleLine(static_cast<int>(id), 0x0101, DateKey(programme.start))), std::string::npos)
         << Schedule();
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
     const ULONGLONG written = PresetTableWritten();
@@ -490,14 +433,14 @@ TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
     AnswerNewReservation(later.title, IDOK);
     ASSERT_TRUE(second.WaitForExit(kExitTimeoutMs));
     ASSERT_EQ(Reservations(scene).size(), 2u);
-    EXPECT_EQ(Reservations(scene)[1].at("channel"), "0x0101");
+    EXPECT_EQ(Reservations(scene)[1].channel.dwChannel, 0x0101u);
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
     EXPECT_EQ(PresetTableWritten(), written) << "the entry was written again";
 }
 
 TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     Programme programme;
     programme.start = NowIn(120);
 
@@ -514,27 +457,27 @@ TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
 
 TEST_F(ImportTest, UpdateWithOkWritesTheEditedTitleAndTheFilesDescription)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     const Programme first = FirstProgramme();
     ReserveFirst(first);
 
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
-    EXPECT_TRUE(ui::SetEditText(dialog, kUpdateNewTitle, L"編集した番組名"));
+    EXPECT_TRUE(ui::SetEditText(dialog, IDC_NEW_TITLE, L"編集した番組名"));
     EXPECT_TRUE(ui::PressButton(dialog, IDOK));
     ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u) << "a second reservation was made";
-    EXPECT_EQ(reservations[0].at("title"), Utf8(L"編集した番組名"));
-    EXPECT_EQ(reservations[0].at("description"), Utf8(L"新しい説明です。"));
-    EXPECT_EQ(reservations[0].at("channel"), "0x0101");
+    EXPECT_EQ(reservations[0].strTitle, L"編集した番組名");
+    EXPECT_EQ(reservations[0].strDescription, L"新しい説明です。");
+    EXPECT_EQ(reservations[0].channel.dwChannel, 0x0101u);
 }
 
 TEST_F(ImportTest, UpdateCancelledChangesNothing)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     const Programme first = FirstProgramme();
     ReserveFirst(first);
     const std::string state = scene.ReadFile(L"standin\\state.txt");
@@ -544,7 +487,7 @@ TEST_F(ImportTest, UpdateCancelledChangesNothing)
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
-    EXPECT_TRUE(ui::SetEditText(dialog, kUpdateNewTitle, L"編集した番組名"));
+    EXPECT_TRUE(ui::SetEditText(dialog, IDC_NEW_TITLE, L"編集した番組名"));
     EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
     ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
@@ -556,7 +499,7 @@ TEST_F(ImportTest, UpdateCancelledChangesNothing)
 
 TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     const Programme first = FirstProgramme();
     ReserveFirst(first);
     ASSERT_EQ(PresetOf(kStation), 0x0101u);
@@ -564,29 +507,29 @@ TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
-    EXPECT_TRUE(ui::PressButton(dialog, kUpdateOpenModify));
+    EXPECT_TRUE(ui::PressButton(dialog, IDC_OPEN_MODIFY));
 
     HWND modify = ui::WaitForWindow(kModifyTitle, kWindowTimeoutMs);
     ASSERT_NE(modify, nullptr) << "no 予約変更 window";
-    HWND input = ::GetDlgItem(modify, kModifyInput);
+    HWND input = ::GetDlgItem(modify, IDC_MODRES_INPUT);
     ASSERT_NE(input, nullptr);
     // The second usable input, chosen as a user's click chooses it.
     ::SendMessageW(input, CB_SETCURSEL, 1, 0);
-    ::SendMessageW(modify, WM_COMMAND, MAKEWPARAM(kModifyInput, CBN_SELCHANGE), reinterpret_cast<LPARAM>(input));
-    EXPECT_EQ(ui::ControlText(modify, kModifyInput), L"外部入力2 (0x0102)");
+    ::SendMessageW(modify, WM_COMMAND, MAKEWPARAM(IDC_MODRES_INPUT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(input));
+    EXPECT_EQ(ui::ControlText(modify, IDC_MODRES_INPUT), L"外部入力2 (0x0102)");
     EXPECT_TRUE(ui::PressButton(modify, IDOK));
     ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
     EXPECT_EQ(PresetOf(kStation), 0x0102u);
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
-    EXPECT_EQ(reservations[0].at("channel"), "0x0102");
-    EXPECT_EQ(reservations[0].at("title"), Utf8(L"新しい番組名"));
+    EXPECT_EQ(reservations[0].channel.dwChannel, 0x0102u);
+    EXPECT_EQ(reservations[0].strTitle, L"新しい番組名");
 }
 
 TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 {
-    scene.WriteState(State("ok"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
     ui::Process first;
     HWND dialog = scene.StartToMainDialog(first);
     ASSERT_NE(dialog, nullptr);
@@ -599,7 +542,7 @@ TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
-    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
+    EXPECT_EQ(reservations[0].strTitle, programme.title);
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
 
     EXPECT_FALSE(first.WaitForExit(200));
@@ -610,7 +553,7 @@ TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 
 TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
 {
-    scene.WriteState(State("user"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     Programme programme;
     programme.start = NowIn(120);
     ui::Process first;
@@ -638,7 +581,7 @@ TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
 
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
-    EXPECT_EQ(reservations[0].at("title"), Utf8(programme.title));
+    EXPECT_EQ(reservations[0].strTitle, programme.title);
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
 }
 
@@ -649,8 +592,9 @@ TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
         SCOPED_TRACE(weekly ? "weekly" : "one-off of kind 20000");
         const Programme first = FirstProgramme();
         const unsigned weekdays = weekly ? WeekdayOf(first) : 0;
-        const std::string line = Store(first, "user", weekdays, !weekly);
-        const std::string until = weekly ? Reservations(scene).at(0).at("until") : std::string();
+        const std::string line = Store(first, TwoInputs(standin::DialogAnswer::User), weekdays, !weekly);
+        // The last date of the repeat: bytes 1 to 3 of dwContinue.
+        const DWORD until = weekly ? Reservations(scene).at(0).dwContinue >> 8 : 0;
 
         ui::Process yorvane;
         HWND dialog = OpenUpdateDialog(yorvane, first);
@@ -660,12 +604,12 @@ TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
 
         const auto reservations = Reservations(scene);
         ASSERT_EQ(reservations.size(), 1u);
-        EXPECT_EQ(reservations[0].at("title"), Utf8(L"新しい番組名"));
-        EXPECT_EQ(reservations[0].at("description"), Utf8(L"新しい説明です。"));
-        EXPECT_EQ(std::stoul(reservations[0].at("weekdays"), nullptr, 16), weekdays);
+        EXPECT_EQ(reservations[0].strTitle, L"新しい番組名");
+        EXPECT_EQ(reservations[0].strDescription, L"新しい説明です。");
+        EXPECT_EQ(reservations[0].dwContinue & 0xFF, weekdays);
         if (weekly)
         {
-            EXPECT_EQ(reservations[0].at("until"), until);
+            EXPECT_EQ(reservations[0].dwContinue >> 8, until);
         }
         // The line keeps its kind and key.
         EXPECT_NE(Schedule().find(line), std::string::npos) << Schedule();
@@ -675,7 +619,7 @@ TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
 TEST_F(ImportTest, AnImpossibleDateFromMagicTvIsToldAndAQueuedFileIsStillImported)
 {
     const Programme first = FirstProgramme();
-    Store(first, "user", WeekdayOf(first), false);
+    Store(first, TwoInputs(standin::DialogAnswer::User), WeekdayOf(first), false);
 
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
@@ -690,10 +634,12 @@ TEST_F(ImportTest, AnImpossibleDateFromMagicTvIsToldAndAQueuedFileIsStillImporte
 
     // mAgicTV5 now holds a last date the calendar refuses (month 13): the
     // update's lookup of the reservation cannot date it.
-    const std::string state = scene.ReadFile(L"standin\\state.txt");
-    const size_t until = state.find("until = ");
-    ASSERT_NE(until, std::string::npos);
-    scene.WriteState(std::string(state).replace(until + 13, 2, "13"));
+    const standin::State state = scene.ReadState();
+    standin::State impossible = state;
+    ASSERT_EQ(impossible.reservations.size(), 1u);
+    DWORD& dwContinue = impossible.reservations[0].dwContinue;
+    dwContinue = (dwContinue & 0xFF00FFFFu) | 13u << 16; // byte 2: the month
+    scene.WriteState(impossible);
 
     EXPECT_TRUE(ui::PressButton(dialog, IDOK));
     HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
@@ -714,10 +660,11 @@ namespace
 struct UpdateRefusedCase
 {
     const char* name;
-    const char* switches; // the stand-in's switches
-    bool gone;            // the reservation is deleted while the update dialog is up
-    int button;           // pressed in the update dialog
-    bool told;            // "mAgicTV5の予約を変更できませんでした。" is shown
+    standin::DialogAnswer dialogs; // how the stand-in's windows are answered
+    const char* failing;           // an entry point that answers 7, or null
+    bool gone;                     // the reservation is deleted while the update dialog is up
+    int button;                    // pressed in the update dialog
+    bool told;                     // "mAgicTV5の予約を変更できませんでした。" is shown
 };
 
 void PrintTo(const UpdateRefusedCase& c, std::ostream* os)
@@ -730,10 +677,10 @@ class ImportUpdateRefusedTest : public ImportTest, public testing::WithParamInte
 };
 
 const UpdateRefusedCase kUpdateRefusedCases[] = {
-    {"ChangeRefused", "user\nfail = _TVM_ModifyReservation@12 7", false, IDOK, true},
-    {"GoneBeforeOk", "user", true, IDOK, true},
-    {"GoneBeforeTheChangeWindow", "user", true, kUpdateOpenModify, true},
-    {"ChangeWindowCancelled", "cancel", false, kUpdateOpenModify, false},
+    {"ChangeRefused", standin::DialogAnswer::User, "_TVM_ModifyReservation@12", false, IDOK, true},
+    {"GoneBeforeOk", standin::DialogAnswer::User, nullptr, true, IDOK, true},
+    {"GoneBeforeTheChangeWindow", standin::DialogAnswer::User, nullptr, true, IDC_OPEN_MODIFY, true},
+    {"ChangeWindowCancelled", standin::DialogAnswer::Cancel, nullptr, false, IDC_OPEN_MODIFY, false},
 };
 
 } // namespace
@@ -742,15 +689,18 @@ TEST_P(ImportUpdateRefusedTest, TellsTheUserUnlessTheyCancelled)
 {
     const UpdateRefusedCase& c = GetParam();
     const Programme first = FirstProgramme();
-    const std::string switches = std::string(c.switches) + "\ncall-log = yes";
-    Store(first, switches.c_str(), 0, false);
+    standin::State state = TwoInputs(c.dialogs);
+    state.switches.bCallLog = true;
+    if (c.failing != nullptr)
+        state.switches.failing = {{c.failing, 7}};
+    Store(first, state, 0, false);
 
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
     if (c.gone)
-        scene.WriteState(State(switches.c_str()));
-    const std::string state = scene.ReadFile(L"standin\\state.txt");
+        scene.WriteState(state);
+    const std::string before = scene.ReadFile(L"standin\\state.txt");
     const std::string schedule = Schedule();
 
     EXPECT_TRUE(ui::PressButton(dialog, c.button));
@@ -758,7 +708,7 @@ TEST_P(ImportUpdateRefusedTest, TellsTheUserUnlessTheyCancelled)
         ExpectMessage(kNotChanged);
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the program did not close";
 
-    EXPECT_EQ(scene.ReadFile(L"standin\\state.txt"), state);
+    EXPECT_EQ(scene.ReadFile(L"standin\\state.txt"), before);
     EXPECT_EQ(Schedule(), schedule);
     EXPECT_EQ(PresetOf(kStation), 0x0101u);
     // A reservation that is gone is not asked for under ID 0.
@@ -779,7 +729,7 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
     int count = 5;
     if (const char* starts = std::getenv("YORVANE_SIMULTANEOUS_STARTS"))
         count = std::max(2, std::atoi(starts));
-    scene.WriteState(State("ok"));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
 
     // One station, a programme an hour apart for each start.
     std::vector<std::wstring> paths;
@@ -839,11 +789,11 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
 
     const auto reservations = Reservations(scene);
     std::set<std::string> reserved;
-    for (const Reservation& reservation : reservations)
+    for (const standin::Reservation& reservation : reservations)
     {
-        reserved.insert(reservation.at("title"));
+        reserved.insert(Utf8(reservation.strTitle));
         const std::string line =
-            ScheduleLine(std::stoi(reservation.at("id")), 0x0101, DateKeyOf(reservation.at("start")));
+            ScheduleLine(static_cast<int>(reservation.dwReserveID), 0x0101, DateKey(reservation.stStart));
         EXPECT_NE(Schedule().find(line), std::string::npos) << line;
     }
     EXPECT_EQ(reservations.size(), static_cast<size_t>(count));

@@ -99,10 +99,18 @@ void Scene::PrependToPath(const std::wstring& entries)
     ::SetEnvironmentVariableW(L"PATH", (entries + L";" + old).c_str());
 }
 
-void Scene::WriteState(const std::string& utf8) const
+void Scene::WriteState(const standin::State& state) const
 {
-    std::ofstream out(std::filesystem::path(m_folder + L"standin\\state.txt"), std::ios::binary | std::ios::trunc);
-    out << utf8;
+    WriteFile(L"standin\\state.txt", standin::FormatState(state));
+}
+
+standin::State Scene::ReadState() const
+{
+    standin::State state;
+    std::wstring error;
+    if (!standin::ParseState(ReadFile(L"standin\\state.txt"), state, error))
+        throw std::runtime_error("the stand-in's state file has a fault: " + standin::WideToUtf8(error));
+    return state;
 }
 
 std::wstring Scene::WriteFile(const std::wstring& name, const std::string& bytes) const
@@ -153,4 +161,34 @@ HWND Scene::StartToMainDialog(ui::Process& process) const
 HWND WaitForMainDialog()
 {
     return ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, [](HWND hwnd) { return !ui::IsMessageBox(hwnd); });
+}
+
+namespace
+{
+
+SYSTEMTIME Minute(const SYSTEMTIME& t)
+{
+    SYSTEMTIME minute = {};
+    minute.wYear = t.wYear;
+    minute.wMonth = t.wMonth;
+    minute.wDay = t.wDay;
+    minute.wHour = t.wHour;
+    minute.wMinute = t.wMinute;
+    return minute;
+}
+
+} // namespace
+
+standin::Reservation OnFirstInput(DWORD dwId, const SYSTEMTIME& start, const SYSTEMTIME& end, const std::wstring& title)
+{
+    standin::Reservation r;
+    r.dwReserveID = dwId;
+    r.channel.wChannelNo = 1;
+    r.channel.dwChannel = 0x0101;
+    r.channel.strName = L"外部入力1";
+    r.stStart = Minute(start);
+    r.stEnd = Minute(end);
+    r.dwMode = 2;
+    r.strTitle = title;
+    return r;
 }

@@ -4,6 +4,7 @@
 // Everything is removed when the test ends.
 #pragma once
 
+#include "State.h"
 #include "driver/UiDriver.h"
 
 #include <string>
@@ -31,8 +32,11 @@ public:
     // inherit, until the scene ends.
     void PrependToPath(const std::wstring& entries);
 
-    // Writes the stand-in's state file (UTF-8).
-    void WriteState(const std::string& utf8) const;
+    // Writes the stand-in's state file through the stand-in's own writer.
+    void WriteState(const standin::State& state) const;
+    // The stand-in's state file read by its own parser; throws when the file
+    // holds a fault.
+    standin::State ReadState() const;
     // Writes a file into the scene's folder and returns its full path.
     std::wstring WriteFile(const std::wstring& name, const std::string& bytes) const;
     // The bytes of a file in the scene's folder; empty when it cannot be read.
@@ -78,3 +82,9 @@ constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 20000;
 // mAgicTV5's preset table: one REG_DWORD per station under HKCU.
 extern const wchar_t kPresetTableKey[];
+
+// A reservation of the stand-in on its first input (0x0101, "外部入力1"), of
+// mode 2, from the start's minute to the end's: the times as a state file
+// gives them, with no seconds, milliseconds or weekday.
+standin::Reservation OnFirstInput(DWORD dwId, const SYSTEMTIME& start, const SYSTEMTIME& end,
+                                  const std::wstring& title);

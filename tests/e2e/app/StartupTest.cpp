@@ -130,8 +130,18 @@ private:
     std::thread m_thread;
 };
 
-const char kNoUsableInput[] = "area = 13\n"
-                              "[input]\nchannel-no = 1\nchannel = 0x0101\nname = \"外部入力1\"\nusable = no\n";
+// One external input, not usable.
+standin::State NoUsableInput()
+{
+    standin::State state;
+    standin::Input input;
+    input.channel.wChannelNo = 1;
+    input.channel.dwChannel = 0x0101;
+    input.channel.strName = L"外部入力1";
+    input.bUsable = false;
+    state.inputs = {input};
+    return state;
+}
 
 } // namespace
 
@@ -154,7 +164,7 @@ TEST(StartupTest, WithoutMagicTvOnlyTheMessageIsShown)
 TEST(StartupTest, WithoutAUsableInputTheUserIsTold)
 {
     Scene scene(Scene::StandIn::Present);
-    scene.WriteState(kNoUsableInput);
+    scene.WriteState(NoUsableInput());
     ui::Process yorvane;
     ASSERT_TRUE(scene.Start(yorvane));
 

@@ -83,19 +83,15 @@ const int kFreeStartMinutes = 2 * 60 + 35;
 const int kFreeMinutes = 20;
 constexpr int kUpdated = 150;
 
-std::string State()
+standin::State State()
 {
-    std::string state = "area = 13\nnext-id = " + std::to_string(kReservations + 1) +
-                        "\n[switches]\ndialogs = ok\n"
-                        "[input]\nchannel-no = 1\nchannel = 0x0101\nname = \"外部入力1\"\n"
-                        "[input]\nchannel-no = 2\nchannel = 0x0102\nname = \"外部入力2\"\n";
+    standin::State state = standin::DefaultScene();
+    state.dwNextID = kReservations + 1;
+    state.switches.dialogs = standin::DialogAnswer::Ok;
     for (int i = 1; i <= kReservations; ++i)
     {
-        state += "[reservation]\nid = " + std::to_string(i) +
-                 "\nchannel-no = 1\nchannel = 0x0101\nchannel-name = \"外部入力1\"\n" +
-                 Format("start = %04d-%02d-%02d %02d:%02d\n", ReservationStart(i)) +
-                 Format("end = %04d-%02d-%02d %02d:%02d\n", Tomorrow(i * 60 + 30)) + "mode = 2\ntitle = \"予約" +
-                 std::to_string(i) + "\"\n";
+        state.reservations.push_back(
+            OnFirstInput(i, ReservationStart(i), Tomorrow(i * 60 + 30), L"予約" + std::to_wstring(i)));
     }
     return state;
 }

@@ -1,5 +1,5 @@
 // The family's records: what a new record holds, what assignment copies, and
-// CopyReserveInfo. The vendor layouts are fixed at compile time in Records.h.
+// CopyReserveInfo. The vendor layouts are fixed at compile time in VendorApi.h.
 #include "ReserveScene.h"
 
 #include <cstring>

@@ -3,8 +3,7 @@
 // the preset-table entries it adds), removed again when the test ends.
 #pragma once
 
-#include "afx/Types.h"
-#include "magictv/EntryPoints.h"
+#include "magictv/VendorApi.h"
 
 #include <gtest/gtest.h>
 

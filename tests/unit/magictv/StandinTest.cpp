@@ -3,7 +3,7 @@
 // the registry, the stored reservations and a state file it cannot read.
 #include "StandinScene.h"
 
-#include "magictv/EntryPoints.h"
+#include "magictv/VendorApi.h"
 
 #include <cstring>
 #include <functional>

@@ -7,7 +7,7 @@
 
 #include "DialogIds.h"
 #include "driver/UiDriver.h"
-#include "magictv/EntryPoints.h"
+#include "magictv/VendorApi.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -325,12 +325,12 @@ TEST_F(StandinWindowsTest, OkInTheRegistrationWindowStoresTheRecordAndNotifiesAf
     HWND hwnd = WaitForOwnWindow(kNewTitle);
     ASSERT_NE(hwnd, nullptr);
     // The programme as the record gives it, and the scene's input for it.
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEW_CHANNEL), L"外部入力2");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEW_INPUT), L"外部入力2 (0x0102)");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEW_START), L"2009/04/06(月) 06:30");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEW_END), L"2009/04/06(月) 07:00");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEW_TITLE), L"テスト番組");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEW_DESCRIPTION), L"一行目\r\n二行目");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEWRES_CHANNEL), L"外部入力2");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEWRES_INPUT), L"外部入力2 (0x0102)");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEWRES_START), L"2009/04/06(月) 06:30");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEWRES_END), L"2009/04/06(月) 07:00");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEWRES_TITLE), L"テスト番組");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_NEWRES_DESCRIPTION), L"一行目\r\n二行目");
     EXPECT_NE(::GetDlgItem(hwnd, IDCANCEL), nullptr);
 
     // The call waits in the window, and holds no lock meanwhile: the scene
@@ -483,17 +483,17 @@ TEST_F(StandinWindowsTest, ChangeWindowEditsTitleDescriptionAndInput)
 
     HWND hwnd = WaitForOwnWindow(kModifyTitle);
     ASSERT_NE(hwnd, nullptr);
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_ID), L"7");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_START), L"2009/04/07(火) 21:00");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_END), L"2009/04/07(火) 21:54");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_TITLE), L"呼び出し側の番組名");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_DESCRIPTION), L"line one\r\nline two");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_ID), L"7");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_START), L"2009/04/07(火) 21:00");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_END), L"2009/04/07(火) 21:54");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_TITLE), L"呼び出し側の番組名");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_DESCRIPTION), L"line one\r\nline two");
     // The usable inputs, the reservation's own selected.
-    HWND hList = ::GetDlgItem(hwnd, IDC_MODIFY_INPUT);
+    HWND hList = ::GetDlgItem(hwnd, IDC_MODRES_INPUT);
     ASSERT_NE(hList, nullptr);
     EXPECT_EQ(::SendMessageW(hList, CB_GETCOUNT, 0, 0), 2);
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_INPUT), L"外部入力1 (0x0101)");
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_ERROR), L"");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_INPUT), L"外部入力1 (0x0101)");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_ERROR), L"");
 
     // Texts that cannot go into the record keep the window open and say why.
     struct Refused
@@ -503,26 +503,26 @@ TEST_F(StandinWindowsTest, ChangeWindowEditsTitleDescriptionAndInput)
         const wchar_t* why;
     };
     const Refused refused[] = {
-        {IDC_MODIFY_TITLE, std::wstring(128, L'x'), L"番組名が長すぎるか、使えない文字が含まれています。"},
-        {IDC_MODIFY_DESCRIPTION, L"\U0001F600", L"番組内容が長すぎるか、使えない文字が含まれています。"},
+        {IDC_MODRES_TITLE, std::wstring(128, L'x'), L"番組名が長すぎるか、使えない文字が含まれています。"},
+        {IDC_MODRES_DESCRIPTION, L"\U0001F600", L"番組内容が長すぎるか、使えない文字が含まれています。"},
     };
     for (const Refused& r : refused)
     {
         ASSERT_TRUE(ui::SetEditText(hwnd, r.nControl, r.text));
         ASSERT_TRUE(ui::PressButton(hwnd, IDOK));
-        for (int i = 0; i < 250 && ui::ControlText(hwnd, IDC_MODIFY_ERROR) != r.why; ++i)
+        for (int i = 0; i < 250 && ui::ControlText(hwnd, IDC_MODRES_ERROR) != r.why; ++i)
         {
             ::Sleep(20);
         }
-        EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_ERROR), r.why);
+        EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_ERROR), r.why);
         EXPECT_FALSE(call->Wait(0));
         ASSERT_TRUE(ui::SetEditText(hwnd, r.nControl, L"ok"));
     }
 
-    ASSERT_TRUE(ui::SetEditText(hwnd, IDC_MODIFY_TITLE, L"新しい番組名"));
-    ASSERT_TRUE(ui::SetEditText(hwnd, IDC_MODIFY_DESCRIPTION, L"新しい説明\r\n二行目"));
+    ASSERT_TRUE(ui::SetEditText(hwnd, IDC_MODRES_TITLE, L"新しい番組名"));
+    ASSERT_TRUE(ui::SetEditText(hwnd, IDC_MODRES_DESCRIPTION, L"新しい説明\r\n二行目"));
     ::SendMessageW(hList, CB_SETCURSEL, 1, 0);
-    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODIFY_INPUT), L"外部入力2 (0x0102)");
+    EXPECT_EQ(ui::ControlText(hwnd, IDC_MODRES_INPUT), L"外部入力2 (0x0102)");
     ASSERT_TRUE(ui::PressButton(hwnd, IDOK));
     EXPECT_EQ(call->Result(), 0u);
 
@@ -563,8 +563,8 @@ TEST_F(StandinWindowsTest, CancelInTheChangeWindowChangesNothing)
 
     HWND hwnd = WaitForOwnWindow(kModifyTitle);
     ASSERT_NE(hwnd, nullptr);
-    ASSERT_TRUE(ui::SetEditText(hwnd, IDC_MODIFY_TITLE, L"typed, then cancelled"));
-    ::SendDlgItemMessageW(hwnd, IDC_MODIFY_INPUT, CB_SETCURSEL, 1, 0);
+    ASSERT_TRUE(ui::SetEditText(hwnd, IDC_MODRES_TITLE, L"typed, then cancelled"));
+    ::SendDlgItemMessageW(hwnd, IDC_MODRES_INPUT, CB_SETCURSEL, 1, 0);
     ASSERT_TRUE(ui::PressButton(hwnd, IDCANCEL));
     EXPECT_EQ(call->Result(), 8u);
     EXPECT_EQ(std::memcmp(&record, &sent, sizeof record), 0);
