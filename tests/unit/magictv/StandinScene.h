@@ -3,6 +3,7 @@
 // the preset-table entries it adds), removed again when the test ends.
 #pragma once
 
+#include "afx/Handles.h"
 #include "magictv/VendorApi.h"
 
 #include <gtest/gtest.h>
@@ -40,32 +41,19 @@ private:
 // The scene's lines of a state file that a test puts together.
 std::string Scene(std::initializer_list<const char*> lines);
 
-// A library loaded for the length of a test.
-class Library
+// A library loaded for the length of a test (by name: the stand-in's libraries
+// lie beside the test program).
+using Library = afx::LibraryModule;
+inline Library LoadStandin(const wchar_t* pszName)
 {
-public:
-    explicit Library(const wchar_t* pszName) : m_hModule(::LoadLibraryW(pszName)) {}
-    ~Library()
-    {
-        if (m_hModule != nullptr)
-        {
-            ::FreeLibrary(m_hModule);
-        }
-    }
-    Library(const Library&) = delete;
-    Library& operator=(const Library&) = delete;
-
-    HMODULE Get() const { return m_hModule; }
-
-private:
-    HMODULE m_hModule;
-};
+    return Library(::LoadLibraryW(pszName));
+}
 
 // An entry point of a loaded library; a missing one fails the test (and is
 // null).
 template <typename E> typename E::Fn* Entry(const Library& library)
 {
-    typename E::Fn* fn = tv::GetEntry<E>(library.Get());
+    typename E::Fn* fn = tv::GetEntry<E>(library.get());
     EXPECT_NE(fn, nullptr) << E::Name;
     return fn;
 }

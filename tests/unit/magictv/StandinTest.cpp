@@ -19,11 +19,11 @@ protected:
     {
         if (m_tvmCtl)
         {
-            Entry<tv::TvmClose> (*m_tvmCtl)(m_hTvm, 0);
+            Entry<tv::TvmClose>(m_tvmCtl)(m_hTvm, 0);
         }
         if (m_tvpAcs)
         {
-            Entry<tv::TvpClose> (*m_tvpAcs)(&m_hTvp);
+            Entry<tv::TvpClose>(m_tvpAcs)(&m_hTvp);
         }
         m_tvmCtl.reset();
         m_tvpAcs.reset();
@@ -33,18 +33,18 @@ protected:
     // Loads TvpAcs.dll and opens a TVP connection.
     void OpenTvp()
     {
-        m_tvpAcs.reset(new Library(L"TvpAcs.dll"));
-        ASSERT_NE(m_tvpAcs->Get(), nullptr);
-        ASSERT_EQ(Entry<tv::TvpOpen>(*m_tvpAcs)(&m_hTvp, 0), 0u);
+        m_tvpAcs = LoadStandin(L"TvpAcs.dll");
+        ASSERT_NE(m_tvpAcs.get(), nullptr);
+        ASSERT_EQ(Entry<tv::TvpOpen>(m_tvpAcs)(&m_hTvp, 0), 0u);
     }
     void OpenTvm()
     {
-        m_tvmCtl.reset(new Library(L"TvmCtl.dll"));
-        ASSERT_NE(m_tvmCtl->Get(), nullptr);
-        ASSERT_EQ(Entry<tv::TvmOpen>(*m_tvmCtl)(&m_hTvm, nullptr), 0u);
+        m_tvmCtl = LoadStandin(L"TvmCtl.dll");
+        ASSERT_NE(m_tvmCtl.get(), nullptr);
+        ASSERT_EQ(Entry<tv::TvmOpen>(m_tvmCtl)(&m_hTvm, nullptr), 0u);
     }
-    template <typename E> typename E::Fn* Tvp() { return Entry<E>(*m_tvpAcs); }
-    template <typename E> typename E::Fn* Tvm() { return Entry<E>(*m_tvmCtl); }
+    template <typename E> typename E::Fn* Tvp() { return Entry<E>(m_tvpAcs); }
+    template <typename E> typename E::Fn* Tvm() { return Entry<E>(m_tvmCtl); }
 
     std::vector<tagTVCHANNELINFO> ExternalInputs()
     {
@@ -58,10 +58,10 @@ protected:
         }
         return inputs;
     }
-    std::vector<tagTVMRESERVEINFO> Reservations() { return ListReservations(*m_tvmCtl, m_hTvm); }
+    std::vector<tagTVMRESERVEINFO> Reservations() { return ListReservations(m_tvmCtl, m_hTvm); }
 
-    std::unique_ptr<Library> m_tvpAcs;
-    std::unique_ptr<Library> m_tvmCtl;
+    Library m_tvpAcs;
+    Library m_tvmCtl;
     DWORD m_hTvp = 0;
     DWORD m_hTvm = 0;
 };
@@ -439,11 +439,11 @@ TEST_F(StandinTest, ChangesFromTwoProcessesAtOnceAreAllKept)
     OpenTvm();
     const std::wstring twinPath = m_strFolder + L"\\TvmCtlTwin.dll";
     wchar_t original[MAX_PATH];
-    ASSERT_NE(::GetModuleFileNameW(m_tvmCtl->Get(), original, MAX_PATH), 0u);
+    ASSERT_NE(::GetModuleFileNameW(m_tvmCtl.get(), original, MAX_PATH), 0u);
     ASSERT_TRUE(::CopyFileW(original, twinPath.c_str(), FALSE));
     {
-        Library twin(twinPath.c_str());
-        ASSERT_NE(twin.Get(), nullptr);
+        const Library twin = LoadStandin(twinPath.c_str());
+        ASSERT_NE(twin.get(), nullptr);
         DWORD hTwin = 0;
         ASSERT_EQ(Entry<tv::TvmOpen>(twin)(&hTwin, nullptr), 0u);
         ASSERT_EQ(ListReservations(twin, hTwin).size(), 2 * kEach);
@@ -503,10 +503,10 @@ TEST_F(StandinTest, LeavesAnInvalidStateFileAloneAndFails)
     {
         SCOPED_TRACE(text);
         WriteState(text);
-        Library tvpAcs(L"TvpAcs.dll");
-        ASSERT_NE(tvpAcs.Get(), nullptr);
+        const Library tvpAcs = LoadStandin(L"TvpAcs.dll");
+        ASSERT_NE(tvpAcs.get(), nullptr);
         DWORD hTvp = 0;
-        EXPECT_EQ(tv::GetEntry<tv::TvpOpen>(tvpAcs.Get())(&hTvp, 0), 4u);
+        EXPECT_EQ(tv::GetEntry<tv::TvpOpen>(tvpAcs.get())(&hTvp, 0), 4u);
         EXPECT_EQ(ReadState(), text);
     }
 }

@@ -268,11 +268,11 @@ protected:
 
     void Open()
     {
-        m_tvmCtl.reset(new Library(L"TvmCtl.dll"));
-        ASSERT_NE(m_tvmCtl->Get(), nullptr);
+        m_tvmCtl = LoadStandin(L"TvmCtl.dll");
+        ASSERT_NE(m_tvmCtl.get(), nullptr);
         ASSERT_EQ(Tvm<tv::TvmOpen>()(&m_hTvm, OnNotify), 0u);
     }
-    template <typename E> typename E::Fn* Tvm() { return Entry<E>(*m_tvmCtl); }
+    template <typename E> typename E::Fn* Tvm() { return Entry<E>(m_tvmCtl); }
 
     // A new call: the previous one's notifications are forgotten.
     std::unique_ptr<Call> Start(std::function<DWORD()> call)
@@ -294,7 +294,7 @@ protected:
         return Start([=] { return fn(hTvm, dwReserveID, pRecord); });
     }
 
-    std::vector<tagTVMRESERVEINFO> Reservations() { return ListReservations(*m_tvmCtl, m_hTvm); }
+    std::vector<tagTVMRESERVEINFO> Reservations() { return ListReservations(m_tvmCtl, m_hTvm); }
     // The stored reservation with the ID; its dwReserveID is 0 when none is.
     tagTVMRESERVEINFO Stored(DWORD dwReserveID)
     {
@@ -310,7 +310,7 @@ protected:
         return none;
     }
 
-    std::unique_ptr<Library> m_tvmCtl;
+    Library m_tvmCtl;
     DWORD m_hTvm = 0;
 };
 
