@@ -1,6 +1,7 @@
 #include "Registration.h"
 
 #include "Dialogs.h"
+#include "afx/Handles.h"
 #include "magictv/VendorApi.h"
 
 #include <cstdio>
@@ -38,16 +39,15 @@ struct Pending
     bool bDeliver = false;
     int nCode = 0;
     DWORD dwData = 0;
-    DWORD dwDelay = 0;          // milliseconds after the entry point returns
-    HANDLE hReturned = nullptr; // set when the entry point returns
-    HMODULE hModule = nullptr;  // the thread's reference on this library
+    DWORD dwDelay = 0;           // milliseconds after the entry point returns
+    afx::KernelHandle hReturned; // set when the entry point returns
+    afx::LibraryModule hModule;  // the thread's reference on this library
 };
 
 DWORD WINAPI NotifyWhenReturned(LPVOID pParam)
 {
     Pending* pending = static_cast<Pending*>(pParam);
-    ::WaitForSingleObject(pending->hReturned, INFINITE);
-    ::CloseHandle(pending->hReturned);
+    ::WaitForSingleObject(pending->hReturned.get(), INFINITE);
     if (pending->bDeliver && pending->dwDelay != 0)
     {
         ::Sleep(pending->dwDelay);
@@ -57,7 +57,7 @@ DWORD WINAPI NotifyWhenReturned(LPVOID pParam)
     {
         reinterpret_cast<tv::TvmNotifyFn*>(pData)(pending->nCode, pending->dwData);
     }
-    HMODULE hModule = pending->hModule;
+    HMODULE hModule = pending->hModule.release();
     delete pending;
     // The library stays loaded while this thread runs in it, even if the
     // caller frees it meanwhile.
@@ -77,7 +77,7 @@ public:
         if (m_pending != nullptr)
         {
             // The thread owns the notification from here on.
-            HANDLE hReturned = m_pending->hReturned;
+            HANDLE hReturned = m_pending->hReturned.get();
             m_pending = nullptr;
             ::SetEvent(hReturned);
         }
@@ -90,25 +90,17 @@ public:
         std::unique_ptr<Pending> pending(new Pending);
         pending->pConnections = &connections;
         pending->hTvm = hTvm;
-        pending->hReturned = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (pending->hReturned == nullptr)
+        pending->hReturned.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!pending->hReturned || !::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                                                         reinterpret_cast<LPCWSTR>(&s_nAnchor), pending->hModule.put()))
         {
             return false;
         }
-        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&s_nAnchor),
-                                  &pending->hModule))
+        const afx::KernelHandle thread(::CreateThread(nullptr, 0, NotifyWhenReturned, pending.get(), 0, nullptr));
+        if (!thread)
         {
-            ::CloseHandle(pending->hReturned);
             return false;
         }
-        HANDLE hThread = ::CreateThread(nullptr, 0, NotifyWhenReturned, pending.get(), 0, nullptr);
-        if (hThread == nullptr)
-        {
-            ::FreeLibrary(pending->hModule);
-            ::CloseHandle(pending->hReturned);
-            return false;
-        }
-        ::CloseHandle(hThread);
         m_pending = pending.release();
         return true;
     }

@@ -1,5 +1,7 @@
 #include "Store.h"
 
+#include "afx/Handles.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -105,9 +107,10 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp
 {
     // Shared for writing and deleting too: a writer replaces the file by a
     // rename, which must not wait for readers.
-    HANDLE hFile = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
+    const afx::KernelHandle file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
     {
         DWORD error = ::GetLastError();
         return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ReadResult::Missing
@@ -115,7 +118,7 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp
     }
     ReadResult result = ReadResult::Ok;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(hFile, &info))
+    if (!::GetFileInformationByHandle(file.get(), &info))
     {
         result = ReadResult::Failed;
     }
@@ -132,13 +135,12 @@ ReadResult ReadWholeFile(const std::wstring& path, std::string& bytes, FileStamp
     {
         bytes.assign(static_cast<size_t>(stamp.ullSize), '\0');
         DWORD read = 0;
-        if (!bytes.empty() &&
-            (!::ReadFile(hFile, &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) || read != bytes.size()))
+        if (!bytes.empty() && (!::ReadFile(file.get(), &bytes[0], static_cast<DWORD>(bytes.size()), &read, nullptr) ||
+                               read != bytes.size()))
         {
             result = ReadResult::Failed;
         }
     }
-    ::CloseHandle(hFile);
     return result;
 }
 
@@ -244,30 +246,10 @@ Refresh RefreshSnapshot(const std::wstring& path, bool bReport)
 // The lock's handle, made once per process and library: every call takes and
 // releases the lock, and making the handle anew each time would double what
 // that costs.
-class LockHandle
-{
-public:
-    LockHandle() : m_hMutex(::CreateMutexW(nullptr, FALSE, kMutexName)) {}
-    ~LockHandle()
-    {
-        if (m_hMutex != nullptr)
-        {
-            ::CloseHandle(m_hMutex);
-        }
-    }
-    LockHandle(const LockHandle&) = delete;
-    LockHandle& operator=(const LockHandle&) = delete;
-
-    HANDLE Get() const { return m_hMutex; }
-
-private:
-    HANDLE m_hMutex;
-};
-
 HANDLE TheLock()
 {
-    static const LockHandle s_lock;
-    return s_lock.Get();
+    static const afx::KernelHandle s_lock(::CreateMutexW(nullptr, FALSE, kMutexName));
+    return s_lock.get();
 }
 
 // This process's side of the state (the kept state) is this library's alone;
@@ -454,17 +436,17 @@ bool Session::Save(const State& state)
     std::wstring temporary = path + suffix;
 
     std::string text = FormatState(state);
-    HANDLE hFile =
-        ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
+    afx::KernelHandle file(
+        ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
     {
         Forget();
         return false;
     }
     DWORD written = 0;
-    bool ok = ::WriteFile(hFile, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
-              written == text.size() && ::FlushFileBuffers(hFile);
-    ::CloseHandle(hFile);
+    bool ok = ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+              written == text.size() && ::FlushFileBuffers(file.get());
+    file.reset(); // closed before it takes the file's place
     if (ok)
     {
         ok = ::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
@@ -499,16 +481,16 @@ void Session::Forget()
 
 void Session::Log(const std::string& line)
 {
-    HANDLE hFile = ::CreateFileW(CallLogPath().c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                 OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (hFile == INVALID_HANDLE_VALUE)
+    const afx::KernelHandle file(::CreateFileW(CallLogPath().c_str(), FILE_APPEND_DATA,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file)
     {
         return;
     }
     std::string text = line + "\r\n";
     DWORD written;
-    ::WriteFile(hFile, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    ::CloseHandle(hFile);
+    ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 } // namespace standin

@@ -4,6 +4,7 @@
 #include "Call.h"
 #include "EntryNames.h"
 #include "Registration.h"
+#include "afx/Handles.h"
 
 #include <algorithm>
 #include <type_traits>
@@ -231,13 +232,12 @@ extern "C"
             return kBadHandle;
         }
         Notification notification = {pfnNotify, nCode, dwData};
-        HANDLE hThread = ::CreateThread(nullptr, 0, NotifyThread, &notification, 0, nullptr);
-        if (hThread == nullptr)
+        const afx::KernelHandle thread(::CreateThread(nullptr, 0, NotifyThread, &notification, 0, nullptr));
+        if (!thread)
         {
             return kStateError;
         }
-        ::WaitForSingleObject(hThread, INFINITE);
-        ::CloseHandle(hThread);
+        ::WaitForSingleObject(thread.get(), INFINITE);
         return kOk;
     }
 

@@ -4,6 +4,7 @@
 // this library answers.
 #include "Call.h"
 #include "EntryNames.h"
+#include "afx/Handles.h"
 
 #include <cstring>
 #include <type_traits>
@@ -29,8 +30,8 @@ struct Preset
 std::vector<Preset> ReadPresets()
 {
     std::vector<Preset> presets;
-    HKEY hKey;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kExtTable, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    afx::RegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kExtTable, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
     {
         return presets;
     }
@@ -41,8 +42,8 @@ std::vector<Preset> ReadPresets()
         DWORD type = 0;
         DWORD data = 0;
         DWORD cbData = sizeof data;
-        LONG status =
-            ::RegEnumValueW(hKey, index, &name[0], &cchName, nullptr, &type, reinterpret_cast<BYTE*>(&data), &cbData);
+        LONG status = ::RegEnumValueW(key.get(), index, &name[0], &cchName, nullptr, &type,
+                                      reinterpret_cast<BYTE*>(&data), &cbData);
         if (status == ERROR_NO_MORE_ITEMS)
         {
             break;
@@ -52,7 +53,6 @@ std::vector<Preset> ReadPresets()
             presets.push_back({name.substr(0, cchName), data});
         }
     }
-    ::RegCloseKey(hKey);
     return presets;
 }
 
@@ -63,16 +63,16 @@ bool LookUpPreset(const std::wstring& station, DWORD& dwChannel)
     {
         return false; // an empty name would address the key's default value
     }
-    HKEY hKey;
-    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kExtTable, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    afx::RegKey key;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kExtTable, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
     {
         return false;
     }
     DWORD type = 0;
     DWORD data = 0;
     DWORD cbData = sizeof data;
-    LONG status = ::RegQueryValueExW(hKey, station.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &cbData);
-    ::RegCloseKey(hKey);
+    LONG status =
+        ::RegQueryValueExW(key.get(), station.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &cbData);
     if (status != ERROR_SUCCESS || type != REG_DWORD || cbData != sizeof data)
     {
         return false;
