@@ -29,6 +29,10 @@ struct Window
 {
     const State* pState;
     Reservation* pReservation;
+    // What the two windows do each in their own way: fill the controls when
+    // the window opens, and take what OK accepts (false keeps it open).
+    void (*pfnFill)(HWND hDlg, Window& window);
+    bool (*pfnTake)(HWND hDlg, Window& window);
     // The change window: the texts as first shown, to tell whether the user
     // edited them, and for each item of the input list the index of its
     // input in the scene, or -1 for the reservation's own input.
@@ -168,36 +172,21 @@ void ShowProgramme(HWND hDlg, const Reservation& r, int nStart, int nEnd, int nT
     ::SetDlgItemTextW(hDlg, nDescription, ToEditText(r.strDescription).c_str());
 }
 
-INT_PTR CALLBACK NewReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+void FillNewReservation(HWND hDlg, Window& window)
 {
-    if (CommonMessage(hDlg, uMsg, wParam, lParam))
-    {
-        return TRUE;
-    }
-    switch (uMsg)
-    {
-    case WM_INITDIALOG:
-    {
-        Window* window = GetWindowData(hDlg);
-        const Reservation& r = *window->pReservation;
-        ::SetDlgItemTextW(hDlg, IDC_NEWRES_CHANNEL, r.channel.strName.c_str());
-        const Input* input = FindInput(*window->pState, r.channel.dwChannel);
-        std::wstring inputText =
-            input != nullptr ? ChannelText(input->channel) : ChannelText(r.channel) + L" 登録されていない入力";
-        ::SetDlgItemTextW(hDlg, IDC_NEWRES_INPUT, inputText.c_str());
-        ShowProgramme(hDlg, r, IDC_NEWRES_START, IDC_NEWRES_END, IDC_NEWRES_TITLE, IDC_NEWRES_DESCRIPTION);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK)
-        {
-            ::EndDialog(hDlg, IDOK);
-            return TRUE;
-        }
-        return FALSE;
-    default:
-        return FALSE;
-    }
+    const Reservation& r = *window.pReservation;
+    ::SetDlgItemTextW(hDlg, IDC_NEWRES_CHANNEL, r.channel.strName.c_str());
+    const Input* input = FindInput(*window.pState, r.channel.dwChannel);
+    std::wstring inputText =
+        input != nullptr ? ChannelText(input->channel) : ChannelText(r.channel) + L" 登録されていない入力";
+    ::SetDlgItemTextW(hDlg, IDC_NEWRES_INPUT, inputText.c_str());
+    ShowProgramme(hDlg, r, IDC_NEWRES_START, IDC_NEWRES_END, IDC_NEWRES_TITLE, IDC_NEWRES_DESCRIPTION);
+}
+
+// The registration window takes nothing back: OK stores the record as shown.
+bool TakeNothing(HWND, Window&)
+{
+    return true;
 }
 
 void FillInputList(HWND hDlg, Window& window)
@@ -274,7 +263,18 @@ bool TakeEdits(HWND hDlg, Window& window)
     return true;
 }
 
-INT_PTR CALLBACK ModifyReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
+void FillModifyReservation(HWND hDlg, Window& window)
+{
+    const Reservation& r = *window.pReservation;
+    ::SetDlgItemTextW(hDlg, IDC_MODRES_ID, std::to_wstring(r.dwReserveID).c_str());
+    ShowProgramme(hDlg, r, IDC_MODRES_START, IDC_MODRES_END, IDC_MODRES_TITLE, IDC_MODRES_DESCRIPTION);
+    FillInputList(hDlg, window);
+    // As the controls give them back, which may differ from what was set.
+    window.strShownTitle = ControlText(hDlg, IDC_MODRES_TITLE);
+    window.strShownDescription = ControlText(hDlg, IDC_MODRES_DESCRIPTION);
+}
+
+INT_PTR CALLBACK ReservationWindowProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPARAM lParam)
 {
     if (CommonMessage(hDlg, uMsg, wParam, lParam))
     {
@@ -285,19 +285,14 @@ INT_PTR CALLBACK ModifyReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
     case WM_INITDIALOG:
     {
         Window* window = GetWindowData(hDlg);
-        const Reservation& r = *window->pReservation;
-        ::SetDlgItemTextW(hDlg, IDC_MODRES_ID, std::to_wstring(r.dwReserveID).c_str());
-        ShowProgramme(hDlg, r, IDC_MODRES_START, IDC_MODRES_END, IDC_MODRES_TITLE, IDC_MODRES_DESCRIPTION);
-        FillInputList(hDlg, *window);
-        // As the controls give them back, which may differ from what was set.
-        window->strShownTitle = ControlText(hDlg, IDC_MODRES_TITLE);
-        window->strShownDescription = ControlText(hDlg, IDC_MODRES_DESCRIPTION);
+        window->pfnFill(hDlg, *window);
         return TRUE;
     }
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK)
         {
-            if (TakeEdits(hDlg, *GetWindowData(hDlg)))
+            Window* window = GetWindowData(hDlg);
+            if (window->pfnTake(hDlg, *window))
             {
                 ::EndDialog(hDlg, IDOK);
             }
@@ -309,9 +304,9 @@ INT_PTR CALLBACK ModifyReservationProc(HWND hDlg, UINT uMsg, WPARAM wParam, LPAR
     }
 }
 
-DialogOutcome Run(int nTemplate, DLGPROC pfnProc, HWND hOwner, Window& window)
+DialogOutcome Run(int nTemplate, HWND hOwner, Window& window)
 {
-    INT_PTR result = ::DialogBoxParamW(ThisModule(), MAKEINTRESOURCEW(nTemplate), hOwner, pfnProc,
+    INT_PTR result = ::DialogBoxParamW(ThisModule(), MAKEINTRESOURCEW(nTemplate), hOwner, ReservationWindowProc,
                                        reinterpret_cast<LPARAM>(&window));
     return result == IDOK ? DialogOutcome::Ok : result == IDCANCEL ? DialogOutcome::Cancel : DialogOutcome::Failed;
 }
@@ -321,15 +316,15 @@ DialogOutcome Run(int nTemplate, DLGPROC pfnProc, HWND hOwner, Window& window)
 DialogOutcome ShowNewReservation(HWND hOwner, const Reservation& reservation, const State& state)
 {
     Reservation shown = reservation;
-    Window window = {&state, &shown, {}, {}, {}, -1};
-    return Run(IDD_NEW_RESERVATION, NewReservationProc, hOwner, window);
+    Window window = {&state, &shown, FillNewReservation, TakeNothing, {}, {}, {}, -1};
+    return Run(IDD_NEW_RESERVATION, hOwner, window);
 }
 
 DialogOutcome ShowModifyReservation(HWND hOwner, Reservation& reservation, const State& state)
 {
     Reservation edited = reservation;
-    Window window = {&state, &edited, {}, {}, {}, -1};
-    DialogOutcome outcome = Run(IDD_MODIFY_RESERVATION, ModifyReservationProc, hOwner, window);
+    Window window = {&state, &edited, FillModifyReservation, TakeEdits, {}, {}, {}, -1};
+    DialogOutcome outcome = Run(IDD_MODIFY_RESERVATION, hOwner, window);
     if (outcome == DialogOutcome::Ok)
     {
         reservation = edited;
