@@ -23,7 +23,7 @@ protected:
 
 TEST_F(ConnectionTest, OpensBothLibrariesAndClosesThemInTurn)
 {
-    WriteState(Scene({"[switches]", "call-log = yes"}));
+    WriteStateText(StateText({"[switches]", "call-log = yes"}));
     {
         CmAgicTV tv;
         ASSERT_TRUE(tv.Open(nullptr, 0));
@@ -40,7 +40,7 @@ TEST_F(ConnectionTest, OpensBothLibrariesAndClosesThemInTurn)
 
 TEST_F(ConnectionTest, DestructorCloses)
 {
-    WriteState(Scene({"[switches]", "call-log = yes"}));
+    WriteStateText(StateText({"[switches]", "call-log = yes"}));
     {
         CmAgicTV tv;
         ASSERT_TRUE(tv.Open(nullptr, 0));
@@ -57,7 +57,7 @@ TEST_F(ConnectionTest, LibraryThatDoesNotLoadLeavesNothingLoaded)
     for (const char* refused : {"TvpAcs.dll", "TvmCtl.dll", "TvpAcs.dll, TvmCtl.dll"})
     {
         SCOPED_TRACE(refused);
-        WriteState(Scene({"[switches]", "call-log = yes", (std::string("refuse-load = ") + refused).c_str()}));
+        WriteStateText(StateText({"[switches]", "call-log = yes", (std::string("refuse-load = ") + refused).c_str()}));
         CmAgicTV tv;
         EXPECT_FALSE(tv.Open(nullptr, 0));
         // TvpAcs.dll was freed again when TvmCtl.dll did not load.
@@ -86,7 +86,7 @@ TEST_F(ConnectionTest, FailedConnectionIsReleasedByClose)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.failing);
-        WriteState(Scene({"[switches]", "call-log = yes", c.failing}));
+        WriteStateText(StateText({"[switches]", "call-log = yes", c.failing}));
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
         CmAgicTV tv;
         EXPECT_FALSE(tv.Open(nullptr, 0));
@@ -117,11 +117,11 @@ TEST_F(ConnectionTest, CountsUsableExternalInputs)
         std::string scene;
         for (int i = 0; i < 3; ++i)
         {
-            scene += Scene({"[input]", ("channel-no = " + std::to_string(i + 1)).c_str(),
-                            ("usable = " + std::string(c.usable[i])).c_str()});
+            scene += StateText({"[input]", ("channel-no = " + std::to_string(i + 1)).c_str(),
+                                ("usable = " + std::string(c.usable[i])).c_str()});
         }
         SCOPED_TRACE(scene);
-        WriteState(scene);
+        WriteStateText(scene);
         CmAgicTV tv;
         EXPECT_EQ(tv.GetNumOfExternalInput(), 0); // not open yet
         ASSERT_TRUE(tv.Open(nullptr, 0));

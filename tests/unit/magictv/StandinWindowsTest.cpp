@@ -215,7 +215,7 @@ tagTVMRESERVEINFO Programme()
 }
 
 // One stored reservation, ID 7 on input 1, in the default scene's inputs.
-const std::string kStoredScene = Scene({
+const std::string kStoredScene = StateText({
     "next-id = 8",
     "[input]",
     "channel-no = 1",
@@ -316,7 +316,7 @@ protected:
 
 TEST_F(StandinWindowsTest, OkInTheRegistrationWindowStoresTheRecordAndNotifiesAfterTheCall)
 {
-    WriteState(kStoredScene);
+    WriteStateText(kStoredScene);
     Open();
     tagTVMRESERVEINFO record = Programme();
     const tagTVMRESERVEINFO sent = record;
@@ -357,7 +357,7 @@ TEST_F(StandinWindowsTest, OkInTheRegistrationWindowStoresTheRecordAndNotifiesAf
     tagTVMRESERVEINFO expected = sent;
     expected.dwReserveID = 8;
     EXPECT_EQ(std::memcmp(&stored[0], &expected, sizeof expected), 0);
-    std::string state = ReadState();
+    std::string state = ReadStateText();
     EXPECT_TRUE(Has(state, "next-id = 9"));
     EXPECT_TRUE(Has(state, "id = 8\r\n"));
     EXPECT_TRUE(Has(state, "title = \"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\xE7\x95\xAA\xE7\xB5\x84\"")); // テスト番組
@@ -430,7 +430,7 @@ TEST_F(StandinWindowsTest, RegistrationAnswersAsTheSwitchesSay)
     {
         SCOPED_TRACE(std::string(c.switches) + ", flag " + std::to_string(c.dwFlag) + ", press " +
                      std::to_string(static_cast<int>(c.press)));
-        WriteState(Scene({"next-id = 5", "[switches]", c.switches}));
+        WriteStateText(StateText({"next-id = 5", "[switches]", c.switches}));
         tagTVMRESERVEINFO record = Programme();
         std::unique_ptr<Call> call = Register(c.dwFlag, &record);
         if (c.press != Press::Nothing)
@@ -464,14 +464,14 @@ TEST_F(StandinWindowsTest, RegistrationAnswersAsTheSwitchesSay)
         {
             EXPECT_EQ(stored[0].dwReserveID, 5u);
             EXPECT_STREQ(stored[0].szTitle, record.szTitle);
-            EXPECT_TRUE(Has(ReadState(), "next-id = 6"));
+            EXPECT_TRUE(Has(ReadStateText(), "next-id = 6"));
         }
     }
 }
 
 TEST_F(StandinWindowsTest, ChangeWindowEditsTitleDescriptionAndInput)
 {
-    WriteState(kStoredScene);
+    WriteStateText(kStoredScene);
     Open();
     // The caller's record: the stored reservation with the title it wants.
     tagTVMRESERVEINFO record = Stored(7);
@@ -544,7 +544,7 @@ TEST_F(StandinWindowsTest, ChangeWindowEditsTitleDescriptionAndInput)
     tagTVMRESERVEINFO stored = Stored(7);
     EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0);
     EXPECT_TRUE(
-        Has(ReadState(),
+        Has(ReadStateText(),
             "title = \"\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84\xE7\x95\xAA\xE7\xB5\x84\xE5\x90\x8D\"")); // 新しい番組名
     // A change window sends no notification.
     ::Sleep(300);
@@ -553,9 +553,9 @@ TEST_F(StandinWindowsTest, ChangeWindowEditsTitleDescriptionAndInput)
 
 TEST_F(StandinWindowsTest, CancelInTheChangeWindowChangesNothing)
 {
-    WriteState(kStoredScene);
+    WriteStateText(kStoredScene);
     Open();
-    const std::string before = ReadState();
+    const std::string before = ReadStateText();
     tagTVMRESERVEINFO record = Stored(7);
     std::strcpy(record.szTitle, "wanted");
     const tagTVMRESERVEINFO sent = record;
@@ -568,7 +568,7 @@ TEST_F(StandinWindowsTest, CancelInTheChangeWindowChangesNothing)
     ASSERT_TRUE(ui::PressButton(hwnd, IDCANCEL));
     EXPECT_EQ(call->Result(), 8u);
     EXPECT_EQ(std::memcmp(&record, &sent, sizeof record), 0);
-    EXPECT_EQ(ReadState(), before);
+    EXPECT_EQ(ReadStateText(), before);
 }
 
 TEST_F(StandinWindowsTest, ChangeWindowAnsweredBySwitchesOrRefusedForUnknownReservations)
@@ -590,8 +590,8 @@ TEST_F(StandinWindowsTest, ChangeWindowAnsweredBySwitchesOrRefusedForUnknownRese
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.dialogs) + ", id " + std::to_string(c.dwReserveID));
-        WriteState(kStoredScene + "[switches]\ndialogs = " + c.dialogs + "\n");
-        const std::string before = ReadState();
+        WriteStateText(kStoredScene + "[switches]\ndialogs = " + c.dialogs + "\n");
+        const std::string before = ReadStateText();
         tagTVMRESERVEINFO record = Stored(7);
         std::strcpy(record.szTitle, "as the caller wants it");
         record.ChannelInfo.dwChannel = 0x0777; // an input the scene does not have: kept as it is
@@ -609,28 +609,28 @@ TEST_F(StandinWindowsTest, ChangeWindowAnsweredBySwitchesOrRefusedForUnknownRese
         else
         {
             EXPECT_EQ(std::memcmp(&record, &sent, sizeof record), 0);
-            EXPECT_EQ(ReadState(), before);
+            EXPECT_EQ(ReadStateText(), before);
         }
     }
 }
 
 TEST_F(StandinWindowsTest, StopMarksTheReservationAndChangesKeepTheMark)
 {
-    WriteState(kStoredScene);
+    WriteStateText(kStoredScene);
     Open();
     tagTVMRESERVEINFO before = Stored(7);
-    EXPECT_FALSE(Has(ReadState(), "stopped = yes"));
+    EXPECT_FALSE(Has(ReadStateText(), "stopped = yes"));
     EXPECT_EQ(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 7), 0u);
     EXPECT_EQ(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 7), 0u); // stopping twice is no fault
     EXPECT_EQ(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 9), 1u);
-    EXPECT_TRUE(Has(ReadState(), "stopped = yes"));
+    EXPECT_TRUE(Has(ReadStateText(), "stopped = yes"));
     tagTVMRESERVEINFO after = Stored(7);
     EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0); // the record itself is unchanged
 
     std::strcpy(after.szTitle, "changed while stopped");
     EXPECT_EQ(Tvm<tv::TvmModifyRunningReservation>()(m_hTvm, 1, 7, &after), 0u);
     EXPECT_STREQ(Stored(7).szTitle, "changed while stopped");
-    EXPECT_TRUE(Has(ReadState(), "stopped = yes"));
+    EXPECT_TRUE(Has(ReadStateText(), "stopped = yes"));
 
     EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 7), 0u);
     EXPECT_TRUE(Reservations().empty());

@@ -171,7 +171,7 @@ protected:
     // and the reservations. The object is opened and reads its list.
     void Open(const std::string& head, const std::string& reservations = "")
     {
-        WriteState(head + Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") + reservations);
+        WriteStateText(head + InputText(1, 3, "外部入力3") + InputText(2, 4, "外部入力4") + reservations);
         ASSERT_TRUE(m_tv.Open(nullptr, 0));
         m_tv.GetReserveList();
     }
@@ -224,8 +224,8 @@ protected:
 // Reservation 5 on input 3, Monday 20 April 21:00-22:00, with its line.
 std::string Reservation5(DWORD dwWeekdays = 0)
 {
-    return Reservation({5, 1, 3, "2009-04-20 21:00", "2009-04-20 22:00", dwWeekdays,
-                        dwWeekdays != 0 ? "2010-04-19" : nullptr, "古い題", "外部入力3"}) +
+    return ReservationText({5, 1, 3, "2009-04-20 21:00", "2009-04-20 22:00", dwWeekdays,
+                            dwWeekdays != 0 ? "2010-04-19" : nullptr, "古い題", "外部入力3"}) +
            "mode = 4\noption = 1\n";
 }
 const char kLine5[] = "0005,0003,2009/04/20_21:00,\"書き側局3\"";
@@ -248,7 +248,7 @@ TEST_F(WriteTest, SetReserveDlgThatIsNotConfirmedChangesNothing)
     {
         SCOPED_TRACE(c.name);
         m_tv.Close();
-        Open(Scene({"next-id = 7", "[switches]", c.dialogs, c.answer}), Reservation5());
+        Open(StateText({"next-id = 7", "[switches]", c.dialogs, c.answer}), Reservation5());
         WriteSchedule(ScheduleFile({kLine5}));
         // A notification from before the registration must not count for it.
         Notify(2, 5);
@@ -321,7 +321,7 @@ TEST_F(WriteTest, WaitWithoutNotificationEndsAtItsBoundServingTheThreadsWindows)
         m_tv.Close();
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
         ScopedVariable wait(kWaitVariable, c.hook);
-        Open(Scene({"next-id = 7", "[switches]", "dialogs = cancel", "register-cancel = none", "call-log = yes"}),
+        Open(StateText({"next-id = 7", "[switches]", "dialogs = cancel", "register-cancel = none", "call-log = yes"}),
              Reservation5());
         WriteSchedule(ScheduleFile({kLine5}));
         std::atomic<bool> bInCall{false};
@@ -375,7 +375,7 @@ TEST_F(WriteTest, SlowNotificationIsWaitedForAsleep)
         SCOPED_TRACE(c.name);
         m_tv.Close();
         ::DeleteFileW(SchedulePath().c_str());
-        Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1500"}), Reservation5());
+        Open(StateText({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1500"}), Reservation5());
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
         const Stopwatch watch;
@@ -392,7 +392,7 @@ TEST_F(WriteTest, SlowNotificationIsWaitedForAsleep)
 // taken for that one's.
 TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1500"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1500"}), Reservation5());
     PROGRAMINFO first;
     Set(first, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), L"一番目");
     {
@@ -403,7 +403,7 @@ TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
     ASSERT_TRUE(Stored(7, info)); // made all the same, answered in a second
 
     // The second window stays up until the first answer has come.
-    std::string state = ReadState();
+    std::string state = ReadStateText();
     for (const auto& change : {std::make_pair(std::string("notify-delay = 1500"), std::string("notify-delay = 0")),
                                std::make_pair(std::string("dialog-delay = 0"), std::string("dialog-delay = 2500"))})
     {
@@ -411,7 +411,7 @@ TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
         ASSERT_NE(at, std::string::npos) << change.first;
         state.replace(at, change.first.size(), change.second);
     }
-    WriteState(state);
+    WriteStateText(state);
     PROGRAMINFO second;
     Set(second, L"書き側局3", At(2009, 4, 22, 21, 0), At(2009, 4, 22, 22, 0), L"二番目");
     ASSERT_TRUE(m_tv.SetReserveDlg(&second));
@@ -426,7 +426,8 @@ TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
 // inside the wait, through any CmAgicTV) is refused without reaching mAgicTV5.
 TEST_F(WriteTest, RegistrationInsideAnothersWaitIsRefused)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1000", "call-log = yes"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1000", "call-log = yes"}),
+         Reservation5());
     CmAgicTV other;
     ASSERT_TRUE(other.Open(nullptr, 0));
     other.GetReserveList();
@@ -457,7 +458,8 @@ TEST_F(WriteTest, RegistrationInsideAnothersWaitIsRefused)
 // WM_QUIT ends the wait at once and stays for the thread's own message loop.
 TEST_F(WriteTest, QuitEndsTheWaitAndIsLeftForTheThreadsLoop)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "register-ok = none", "call-log = yes"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = ok", "register-ok = none", "call-log = yes"}),
+         Reservation5());
     const DWORD dwThread = ::GetCurrentThreadId();
     std::thread poster = AfterRegistrationCall([&] { ::PostThreadMessageW(dwThread, WM_QUIT, 7, 0); });
     PROGRAMINFO program;
@@ -493,7 +495,7 @@ TEST_F(WriteTest, SetReserveDlgConfirmedHandsBackTheStoredReservation)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.station)));
         m_tv.Close();
         ::DeleteFileW(SchedulePath().c_str());
-        Open(Scene({"next-id = 7", "[switches]", "dialogs = ok"}), Reservation5());
+        Open(StateText({"next-id = 7", "[switches]", "dialogs = ok"}), Reservation5());
 
         PROGRAMINFO program;
         Set(program, c.station, At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), L"新番組");
@@ -525,7 +527,7 @@ TEST_F(WriteTest, SetReserveDlgConfirmedHandsBackTheStoredReservation)
 
 TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 30), At(2009, 4, 20, 22, 30));
     const int nThreads = CountThreads();
@@ -546,7 +548,7 @@ TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
 TEST_F(WriteTest, StalePresetIsCheckedAndBookedOnTheSameInput)
 {
     SetPreset(L"書き側局9", 9);
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
     PROGRAMINFO program;
     Set(program, L"書き側局9", At(2009, 4, 20, 21, 30), At(2009, 4, 20, 22, 30));
     PROGRAMINFO match;
@@ -574,7 +576,7 @@ TEST_F(WriteTest, SetReserveConfirmsMagicTVsWindowByItself)
 {
     // The stand-in leaves its window to the user: only the confirmation
     // thread can press OK.
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = user"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = user"}), Reservation5());
     PROGRAMINFO program;
     // Same time as reservation 5, on the other input.
     Set(program, L"書き側局4", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新番組");
@@ -604,7 +606,7 @@ TEST_F(WriteTest, SetReserveConfirmsMagicTVsWindowByItself)
 // after the registration is over (the user's own).
 TEST_F(WriteTest, SetReservePressesOnlyTheWindowOfItsRegistration)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = user"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = user"}), Reservation5());
     DecoyWindow before(L"新規予約");
     ASSERT_TRUE(before.IsMade());
     PROGRAMINFO program;
@@ -619,7 +621,7 @@ TEST_F(WriteTest, SetReservePressesOnlyTheWindowOfItsRegistration)
 
     // mAgicTV5 refuses the registration at once: no window of its own shows.
     m_tv.Close();
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = user", "fail = _TVM_SetReservation@12 1"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = user", "fail = _TVM_SetReservation@12 1"}), Reservation5());
     EXPECT_FALSE(m_tv.SetReserve(&program));
     DecoyWindow after(L"新規予約");
     ASSERT_TRUE(after.IsMade());
@@ -633,7 +635,7 @@ TEST_F(WriteTest, SetReservePressesOnlyTheWindowOfItsRegistration)
 // registration's own window, slow to show, is confirmed.
 TEST_F(WriteTest, SetReserveLeavesAnotherProgramsWindowAlone)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = user", "window-delay = 2000"}), Reservation5());
+    Open(StateText({"next-id = 7", "[switches]", "dialogs = user", "window-delay = 2000"}), Reservation5());
     wchar_t szSelf[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
     std::wstring decoy = szSelf;
@@ -689,7 +691,7 @@ TEST_F(WriteTest, SetReserveLeavesAnotherProgramsWindowAlone)
 
 TEST_F(WriteTest, UpdateRereseChangesTheReservationButNotTheProgramme)
 {
-    Open(Scene({"[switches]", "dialogs = ok"}), Reservation5());
+    Open(StateText({"[switches]", "dialogs = ok"}), Reservation5());
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
     PROGRAMINFO before;
@@ -727,7 +729,7 @@ TEST_F(WriteTest, UpdateReserveDlgFillsTheProgrammeOnlyWhenConfirmed)
         SCOPED_TRACE(c.dialogs);
         m_tv.Close();
         ::DeleteFileW(SchedulePath().c_str());
-        Open(Scene({"[switches]", c.dialogs}), Reservation5());
+        Open(StateText({"[switches]", c.dialogs}), Reservation5());
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
         PROGRAMINFO before;
@@ -782,7 +784,7 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
         SCOPED_TRACE(c.name);
         m_tv.Close();
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
-        Open(Scene({"[switches]", "call-log = yes", c.sw}), Reservation5());
+        Open(StateText({"[switches]", "call-log = yes", c.sw}), Reservation5());
 
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 20, c.startHour, 0), At(2009, 4, 20, c.startHour + 1, 0), L"新しい題");
@@ -795,7 +797,7 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
 
     // A cancel is not remembered past the next update.
     m_tv.Close();
-    Open(Scene({"[switches]", "dialogs = cancel"}), Reservation5());
+    Open(StateText({"[switches]", "dialogs = cancel"}), Reservation5());
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
     ASSERT_FALSE(m_tv.UpdateReserveDlg(&program));
@@ -820,7 +822,7 @@ TEST_F(WriteTest, ChangesOfAFilledRecordRewriteTheLineUnderItsNewKey)
     {
         SCOPED_TRACE(c.name);
         m_tv.Close();
-        Open(Scene({"[switches]", "dialogs = ok"}), Reservation5());
+        Open(StateText({"[switches]", "dialogs = ok"}), Reservation5());
         WriteSchedule(ScheduleFile({kLine5}));
 
         RESERVEINFO info;
@@ -904,8 +906,8 @@ TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
         SCOPED_TRACE(c.name);
         m_tv.Close();
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
-        Open(Scene({"[switches]", "call-log = yes", c.fail != nullptr ? c.fail : "# no failing call"}),
-             Reservation5(c.weekdays) + Reservation({6, 2, 4, "2009-04-21 20:00", "2009-04-21 21:00"}));
+        Open(StateText({"[switches]", "call-log = yes", c.fail != nullptr ? c.fail : "# no failing call"}),
+             Reservation5(c.weekdays) + ReservationText({6, 2, 4, "2009-04-21 20:00", "2009-04-21 21:00"}));
         const char* line5 = c.weekdays != 0 ? kWeekly5 : kLine5;
         WriteSchedule(ScheduleFile({line5, kLine6, kLine9}));
         SetNow(2009, 4, 20, c.now[0], c.now[1], c.now[2]);
@@ -987,10 +989,10 @@ TEST_F(WriteTest, ClosedObjectRefusesEveryOperation)
         {"_StopRecoding", [](CmAgicTV& tv, PROGRAMINFO&) { return CmAgicTVTestAccess::Stop(tv, 5); }},
         {"_DeleteReservation", [](CmAgicTV& tv, PROGRAMINFO&) { return CmAgicTVTestAccess::Delete(tv, 5); }},
     };
-    WriteState(Scene({"[switches]", "dialogs = ok"}) + Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") +
-               Reservation5());
+    WriteStateText(StateText({"[switches]", "dialogs = ok"}) + InputText(1, 3, "外部入力3") +
+                   InputText(2, 4, "外部入力4") + Reservation5());
     WriteSchedule(ScheduleFile({kLine5}));
-    const std::string state = ReadState();
+    const std::string state = ReadStateText();
     for (bool bOpenedBefore : {false, true})
     {
         for (const Case& c : cases)
@@ -1010,7 +1012,7 @@ TEST_F(WriteTest, ClosedObjectRefusesEveryOperation)
             before = program;
             EXPECT_FALSE(c.call(tv, program));
             ExpectSameProgram(program, before);
-            EXPECT_EQ(ReadState(), state);
+            EXPECT_EQ(ReadStateText(), state);
             EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
         }
     }
