@@ -101,13 +101,12 @@ TEST_F(StandinTest, WritesAndServesTheDefaultSceneWhenThereIsNoStateFile)
     OpenTvm();
     EXPECT_TRUE(Reservations().empty());
 
-    // The file written holds the scene in its readable form.
-    std::string state = ReadStateText();
-    EXPECT_NE(state.find("area = 13"), std::string::npos);
-    EXPECT_NE(state.find("name = \"\xE5\xA4\x96\xE9\x83\xA8\xE5\x85\xA5\xE5\x8A\x9B" // 外部入力 in UTF-8
-                         "1\""),
-              std::string::npos);
-    EXPECT_NE(state.find("channel = 0x0102"), std::string::npos);
+    // The file written holds the scene.
+    const standin::State state = ReadState();
+    EXPECT_EQ(state.nArea, 13);
+    ASSERT_EQ(state.inputs.size(), 2u);
+    EXPECT_EQ(state.inputs[0].channel.strName, L"外部入力1");
+    EXPECT_EQ(state.inputs[1].channel.dwChannel, 0x0102u);
 }
 
 TEST_F(StandinTest, ServesTheSceneOfTheStateFile)
@@ -319,7 +318,7 @@ TEST_F(StandinTest, ModifyingAReservationKeepsEveryFieldThroughTheFile)
     after = Reservations();
     EXPECT_STREQ(after[0].szTitle, "changed");
     EXPECT_EQ(after[0].stStart.wHour, 23);
-    EXPECT_NE(ReadStateText().find("title = \"changed\""), std::string::npos);
+    EXPECT_EQ(SavedReservation(7).strTitle, L"changed");
 
     // A record whose title has no terminator is refused and changes nothing.
     std::memset(record.szTitle, 'x', sizeof record.szTitle);
@@ -342,7 +341,8 @@ TEST_F(StandinTest, StopsAndDeletesStoredReservations)
     std::vector<tagTVMRESERVEINFO> left = Reservations();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].dwReserveID, 7u);
-    EXPECT_EQ(ReadStateText().find("id = 12"), std::string::npos);
+    standin::State state = ReadState();
+    EXPECT_EQ(standin::FindReservation(state, 12), nullptr);
 }
 
 TEST_F(StandinTest, RefusesCallsOnConnectionsThatAreNotOpen)
@@ -429,13 +429,19 @@ TEST_F(StandinTest, EveryRewriteOfTheStateFileIsSeenAtTheNextCall)
 TEST_F(StandinTest, ChangesFromTwoProcessesAtOnceAreAllKept)
 {
     const DWORD kEach = 40;
-    std::string scene = StateText({"next-id = 100"});
+    standin::State scene;
+    scene.dwNextID = 100;
     for (DWORD id = 1; id <= 2 * kEach; ++id)
     {
-        scene += "[reservation]\nid = " + std::to_string(id) +
-                 "\nchannel-no = 1\nchannel = 0x0101\nstart = 2030-01-01 10:00\nend = 2030-01-01 11:00\n";
+        standin::Reservation r;
+        r.dwReserveID = id;
+        r.channel.wChannelNo = 1;
+        r.channel.dwChannel = 0x0101;
+        r.stStart = {2030, 1, 0, 1, 10, 0, 0, 0};
+        r.stEnd = {2030, 1, 0, 1, 11, 0, 0, 0};
+        scene.reservations.push_back(r);
     }
-    WriteStateText(scene);
+    WriteState(scene);
     OpenTvm();
     const std::wstring twinPath = m_strFolder + L"\\TvmCtlTwin.dll";
     wchar_t original[MAX_PATH];
@@ -478,7 +484,7 @@ TEST_F(StandinTest, ChangesFromTwoProcessesAtOnceAreAllKept)
         Entry<tv::TvmClose>(twin)(hTwin, 0);
     }
     EXPECT_TRUE(Reservations().empty());
-    EXPECT_EQ(ReadStateText().find("[reservation]"), std::string::npos);
+    EXPECT_TRUE(ReadState().reservations.empty());
     ::DeleteFileW(twinPath.c_str());
 }
 
