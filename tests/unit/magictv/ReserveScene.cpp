@@ -111,35 +111,6 @@ standin::Reservation Reservation(const ReservationFields& r)
     return reservation;
 }
 
-std::string InputText(int nChannelNo, DWORD dwChannel, const char* pszName)
-{
-    return StateText({"[input]", ("channel-no = " + std::to_string(nChannelNo)).c_str(),
-                      ("channel = " + std::to_string(dwChannel)).c_str(),
-                      (std::string("name = \"") + pszName + "\"").c_str()});
-}
-
-std::string ReservationText(const ReservationFields& r)
-{
-    std::string text =
-        StateText({"[reservation]", ("id = " + std::to_string(r.dwId)).c_str(),
-                   ("channel-no = " + std::to_string(r.nChannelNo)).c_str(),
-                   ("channel = " + std::to_string(r.dwChannel)).c_str(), (std::string("start = ") + r.pszStart).c_str(),
-                   (std::string("end = ") + r.pszEnd).c_str(), ("weekdays = " + std::to_string(r.dwWeekdays)).c_str()});
-    if (r.pszUntil != nullptr)
-    {
-        text += std::string("until = ") + r.pszUntil + "\n";
-    }
-    if (r.pszChannelName != nullptr)
-    {
-        text += std::string("channel-name = \"") + r.pszChannelName + "\"\n";
-    }
-    if (r.pszTitle != nullptr)
-    {
-        text += std::string("title = \"") + r.pszTitle + "\"\n";
-    }
-    return text;
-}
-
 std::vector<PROGRAMINFO*> Programs(CObList* pList)
 {
     std::vector<PROGRAMINFO*> programs;

@@ -119,10 +119,6 @@ struct ReservationFields
     const char* pszChannelName = nullptr;
 };
 standin::Reservation Reservation(const ReservationFields& r);
-// The same as the scene lines of a state file, for the tests that still
-// write their scenes as text.
-std::string InputText(int nChannelNo, DWORD dwChannel, const char* pszName);
-std::string ReservationText(const ReservationFields& r);
 
 // The elements of a reservation list.
 std::vector<PROGRAMINFO*> Programs(CObList* pList);
