@@ -23,7 +23,7 @@ protected:
 
 TEST_F(ConnectionTest, OpensBothLibrariesAndClosesThemInTurn)
 {
-    WriteState(Scene({"[switches]", "call-log = yes"}));
+    WriteState(Switched(Scene({}), {CallLog()}));
     {
         CmAgicTV tv;
         ASSERT_TRUE(tv.Open(nullptr, 0));
@@ -40,7 +40,7 @@ TEST_F(ConnectionTest, OpensBothLibrariesAndClosesThemInTurn)
 
 TEST_F(ConnectionTest, DestructorCloses)
 {
-    WriteState(Scene({"[switches]", "call-log = yes"}));
+    WriteState(Switched(Scene({}), {CallLog()}));
     {
         CmAgicTV tv;
         ASSERT_TRUE(tv.Open(nullptr, 0));
@@ -54,10 +54,19 @@ TEST_F(ConnectionTest, DestructorCloses)
 // load, which LoadLibraryW reports as it would a missing file.
 TEST_F(ConnectionTest, LibraryThatDoesNotLoadLeavesNothingLoaded)
 {
-    for (const char* refused : {"TvpAcs.dll", "TvmCtl.dll", "TvpAcs.dll, TvmCtl.dll"})
+    struct Case
     {
-        SCOPED_TRACE(refused);
-        WriteState(Scene({"[switches]", "call-log = yes", (std::string("refuse-load = ") + refused).c_str()}));
+        const char* name;
+        bool bTvpAcs;
+        bool bTvmCtl;
+    };
+    for (const Case& c : {Case{"TvpAcs.dll", true, false}, Case{"TvmCtl.dll", false, true}, Case{"both", true, true}})
+    {
+        SCOPED_TRACE(c.name);
+        standin::State state = Switched(Scene({}), {CallLog()});
+        state.switches.bRefuseTvpAcs = c.bTvpAcs;
+        state.switches.bRefuseTvmCtl = c.bTvmCtl;
+        WriteState(state);
         CmAgicTV tv;
         EXPECT_FALSE(tv.Open(nullptr, 0));
         // TvpAcs.dll was freed again when TvmCtl.dll did not load.
@@ -80,13 +89,13 @@ TEST_F(ConnectionTest, FailedConnectionIsReleasedByClose)
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {"fail = _TVP_Open@8 7", {"_TVP_Open@8 = 7"}},
-        {"fail = _TVM_Open@8 7", {"_TVP_Open@8 = 0", "_TVM_Open@8 = 7", "_TVP_Close@4 = 0"}},
+        {"_TVP_Open@8", {"_TVP_Open@8 = 7"}},
+        {"_TVM_Open@8", {"_TVP_Open@8 = 0", "_TVM_Open@8 = 7", "_TVP_Close@4 = 0"}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.failing);
-        WriteState(Scene({"[switches]", "call-log = yes", c.failing}));
+        WriteState(Switched(Scene({}), {CallLog(), Fail(c.failing, 7)}));
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
         CmAgicTV tv;
         EXPECT_FALSE(tv.Open(nullptr, 0));
@@ -104,24 +113,26 @@ TEST_F(ConnectionTest, CountsUsableExternalInputs)
 {
     struct Case
     {
-        const char* usable[3];
+        bool usable[3];
         int count;
     };
     const Case cases[] = {
-        {{"yes", "yes", "yes"}, 3},
-        {{"yes", "no", "yes"}, 2},
-        {{"no", "no", "no"}, 0},
+        {{true, true, true}, 3},
+        {{true, false, true}, 2},
+        {{false, false, false}, 0},
     };
     for (const Case& c : cases)
     {
-        std::string scene;
+        standin::State state;
         for (int i = 0; i < 3; ++i)
         {
-            scene += Scene({"[input]", ("channel-no = " + std::to_string(i + 1)).c_str(),
-                            ("usable = " + std::string(c.usable[i])).c_str()});
+            standin::Input input;
+            input.channel.wChannelNo = static_cast<WORD>(i + 1);
+            input.bUsable = c.usable[i];
+            state.inputs.push_back(input);
         }
-        SCOPED_TRACE(scene);
-        WriteState(scene);
+        SCOPED_TRACE(Fields(state));
+        WriteState(state);
         CmAgicTV tv;
         EXPECT_EQ(tv.GetNumOfExternalInput(), 0); // not open yet
         ASSERT_TRUE(tv.Open(nullptr, 0));

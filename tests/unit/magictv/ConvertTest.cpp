@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         ReserveScene::SetUp();
-        WriteState(Input(1, 0x0101, "外部入力1") + Input(2, 0x0102, "外部入力2"));
+        WriteState(Scene({Input(1, 0x0101, "外部入力1"), Input(2, 0x0102, "外部入力2")}));
         SetPreset(L"読み側テスト局A", 0x0102);
         ASSERT_TRUE(m_tv.Open(nullptr, 0));
     }

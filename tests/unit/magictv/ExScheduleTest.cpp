@@ -30,7 +30,7 @@ protected:
 
 TEST_F(ExScheduleTest, FirstEntryMakesTheFileWithHeaderAndLine)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({12, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({12, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
     ASSERT_TRUE(m_tv.Open(nullptr, 0));
     ASSERT_FALSE(ScheduleExists());
 
@@ -147,10 +147,11 @@ TEST_F(ExScheduleTest, SweepKeepsTheLinesOfListedReservationsInTheirOrder)
 {
     // mAgicTV5 renumbered the first reservation (5 to 9) and moved nothing;
     // reservation 6 is gone.
-    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}) +
-               Reservation({11, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"}) +
-               Reservation({12, 1, 3, "2009-04-06 06:30", "2009-04-06 07:00", 0x12, "2010-04-05"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")},
+                     {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                      Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}),
+                      Reservation({11, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"}),
+                      Reservation({12, 1, 3, "2009-04-06 06:30", "2009-04-06 07:00", 0x12, "2010-04-05"})}));
     WriteSchedule(ScheduleFile({
         "0012,0003,WEK0100100_06:30,\"局W\"",
         "0006,0003,2009/04/05_20:00,\"消えた局\"", // its reservation is gone
@@ -181,9 +182,9 @@ TEST_F(ExScheduleTest, SweepKeepsTheLinesOfListedReservationsInTheirOrder)
 
 TEST_F(ExScheduleTest, SweepKindIsHighForAnyFirstColumnOf20000OrMore)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}) +
-               Reservation({11, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                                  Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}),
+                                                  Reservation({11, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"})}));
     WriteSchedule(ScheduleFile({
         "19999,0003,2009/04/05_21:00,\"局A\"",
         "-0001,0003,2009/04/05_22:00,\"局B\"", // negative: 20000 or more, unsigned
@@ -200,18 +201,19 @@ TEST_F(ExScheduleTest, SweepKindIsHighForAnyFirstColumnOf20000OrMore)
 
 TEST_F(ExScheduleTest, SweepLeavesTheHeaderAloneWhenNothingIsKept)
 {
-    const std::string withReservation =
-        Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"});
+    const standin::State withReservation =
+        Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})});
+    standin::State listingFails = withReservation;
+    listingFails.switches.failing.push_back({"_TVM_GetFirstReservation@12", 1});
     struct Case
     {
         const char* name;
-        std::string state;
+        standin::State state;
         std::string bytes;
     };
     const Case cases[] = {
-        {"no reservation", Input(1, 3, "外部入力3"), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""})},
-        {"listing fails", withReservation + Scene({"[switches]", "fail = _TVM_GetFirstReservation@12 1"}),
-         ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""})},
+        {"no reservation", Scene({Input(1, 3, "外部入力3")}), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""})},
+        {"listing fails", listingFails, ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""})},
         {"wrong header", withReservation, "x" + ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""}).substr(3)},
         {"empty file", withReservation, ""},
     };
@@ -229,7 +231,7 @@ TEST_F(ExScheduleTest, SweepLeavesTheHeaderAloneWhenNothingIsKept)
 
 TEST_F(ExScheduleTest, SweepMakesAMissingFileAndLeavesAClosedObjectsFileAlone)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
     ASSERT_TRUE(m_tv.Open(nullptr, 0));
     EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
     EXPECT_EQ(ReadSchedule(), ScheduleFile({}));
@@ -246,7 +248,7 @@ TEST_F(ExScheduleTest, SweepMakesAMissingFileAndLeavesAClosedObjectsFileAlone)
 // and an entry is never added to a file that its sweep could not rewrite.
 TEST_F(ExScheduleTest, WriteThatCannotCompleteLeavesTheOldFile)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
     const std::string bytes =
         ScheduleFile({"0005,0003,2009/04/05_21:00,\"局A\"", "0006,0003,2009/04/05_20:00,\"局B\""});
     WriteSchedule(bytes);
@@ -281,8 +283,8 @@ TEST_F(ExScheduleTest, WriteThatCannotCompleteLeavesTheOldFile)
 // replace, for a short while, instead of making it fail.
 TEST_F(ExScheduleTest, ToolHoldingTheFileDoesNotMakeAReadOrAWriteFail)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                                  Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"})}));
     WriteSchedule(ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0008,0003,2009/04/05_20:00,\"局B\""}));
     ASSERT_TRUE(m_tv.Open(nullptr, 0));
 
@@ -317,9 +319,11 @@ TEST_F(ExScheduleTest, ToolHoldingTheFileDoesNotMakeAReadOrAWriteFail)
 // an entry only takes the place of its own reservation's line.
 TEST_F(ExScheduleTest, ListThatNeverEndsSweepsNothing)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}) +
-               Scene({"[switches]", "repeat-next = reservations"}));
+    standin::State state =
+        Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                           Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"})});
+    state.switches.bRepeatNextReservation = true;
+    WriteState(state);
     const std::string bytes =
         ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "", "0008,0003,2009/04/05_20:00,\"局B\"",
                       "0010,0003,2009/04/05_22:00,\"古い局\""});
@@ -340,8 +344,8 @@ TEST_F(ExScheduleTest, ListThatNeverEndsSweepsNothing)
 TEST_F(ExScheduleTest, EntryReplacesTheReservationsOldLine)
 {
     // Reservation 9 has moved from 21:00 to 23:00.
-    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"}) +
-               Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 23:00", "2009-04-06 00:00"}),
+                                                  Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"})}));
     WriteSchedule(ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0010,0003,2009/04/05_22:00,\"局B\""}));
     ASSERT_TRUE(m_tv.Open(nullptr, 0));
 
@@ -364,7 +368,7 @@ TEST_F(ExScheduleTest, EntryReplacesTheReservationsOldLine)
 
 TEST_F(ExScheduleTest, EntryWithoutStationWritesNothing)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
     ASSERT_TRUE(m_tv.Open(nullptr, 0));
     RESERVEINFO info;
     ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));

@@ -13,8 +13,11 @@ protected:
     void SetUp() override
     {
         ReserveScene::SetUp();
-        WriteState(Scene({"area = 27", "area-second = 5"}) + Input(1, 0x0101, "外部入力1") +
-                   Input(2, 0x0102, "外部入力2") + Input(3, 0x0103, "外部入力3"));
+        standin::State state =
+            Scene({Input(1, 0x0101, "外部入力1"), Input(2, 0x0102, "外部入力2"), Input(3, 0x0103, "外部入力3")});
+        state.nArea = 27;
+        state.nAreaSecond = 5;
+        WriteState(state);
     }
 
     // A record whose every byte is 0xCC: what "unchanged" is checked against.
@@ -43,7 +46,9 @@ TEST_F(InputsTest, AreaCode)
     EXPECT_EQ(nSecond, 5);
     EXPECT_EQ(tv.GetAreaCode(nullptr), 27);
 
-    WriteState(ReadState() + Scene({"[switches]", "fail = _TVP_GetAreaCode@12 3"}));
+    standin::State state = ReadState();
+    state.switches.failing.push_back({"_TVP_GetAreaCode@12", 3});
+    WriteState(state);
     nSecond = -7;
     EXPECT_EQ(tv.GetAreaCode(&nSecond), 13);
     EXPECT_EQ(nSecond, -7);

@@ -27,9 +27,9 @@ protected:
 
     // The stand-in holds the reservations, the schedule file their stations;
     // the object is open and has read its list.
-    void Open(const std::string& reservations, std::initializer_list<const char*> schedule)
+    void Open(const std::vector<standin::Reservation>& reservations, std::initializer_list<const char*> schedule)
     {
-        WriteState(Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") + reservations);
+        WriteState(Scene({Input(1, 3, "外部入力3"), Input(2, 4, "外部入力4")}, reservations));
         WriteSchedule(ScheduleFile(schedule));
         ASSERT_TRUE(m_tv.Open(nullptr, 0));
         m_tv.GetReserveList();
@@ -48,7 +48,7 @@ protected:
 
 TEST_F(MatchTest, ProgrammeEndingNowIsOver)
 {
-    Open("", {});
+    Open({}, {});
     SetNow(2009, 4, 13, 22, 0);
     PROGRAMINFO over;
     Set(over, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
@@ -75,8 +75,8 @@ TEST_F(MatchTest, LastIdenticalReservationWins)
 {
     // A one-off and a weekly reservation of the same programme, both dated
     // 13 April 21:00-22:00.
-    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}) +
-             Reservation({2, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00", 0x02, "2010-04-05", "毎週"}),
+    Open({Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}),
+          Reservation({2, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00", 0x02, "2010-04-05", "毎週"})},
          {"0001,0003,2009/04/13_21:00,\"読み側局3\"", "0002,0003,WEK0100000_21:00,\"読み側局3\""});
     PROGRAMINFO program;
     Set(program, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
@@ -91,7 +91,8 @@ TEST_F(MatchTest, LastIdenticalReservationWins)
     PROGRAMINFO earlier;
     Set(earlier, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
     m_tv.Close();
-    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}), {"0001,0003,2009/04/13_21:00,\"読み側局3\""});
+    Open({Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"})},
+         {"0001,0003,2009/04/13_21:00,\"読み側局3\""});
     EXPECT_EQ(m_tv.FindReserve(&earlier), CmAgicTV::kReservedOnce);
     EXPECT_EQ(earlier.m_dwReserveID, 1u);
 }
@@ -100,9 +101,9 @@ TEST_F(MatchTest, LastIdenticalInMagicTvsOrderWins)
 {
     // 1 and 2 are the same programme (and share the schedule file's line); 3
     // starts earlier and goes ahead of both in the list.
-    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00", 0, nullptr, "一"}) +
-             Reservation({2, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00", 0, nullptr, "二"}) +
-             Reservation({3, 1, 3, "2009-04-13 20:00", "2009-04-13 21:00"}),
+    Open({Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00", 0, nullptr, "一"}),
+          Reservation({2, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00", 0, nullptr, "二"}),
+          Reservation({3, 1, 3, "2009-04-13 20:00", "2009-04-13 21:00"})},
          {"0001,0003,2009/04/13_21:00,\"読み側局3\""});
     PROGRAMINFO program;
     Set(program, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
@@ -116,7 +117,8 @@ TEST_F(MatchTest, StationsAreComparedExactly)
     // The preset table (the registry) finds "Readside-X" whatever its case,
     // so both are on channel 3; the stations differ in case only.
     SetPreset(L"Readside-X", 3);
-    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}), {"0001,0003,2009/04/13_21:00,\"Readside-X\""});
+    Open({Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"})},
+         {"0001,0003,2009/04/13_21:00,\"Readside-X\""});
     PROGRAMINFO program;
     Set(program, L"READSIDE-X", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
     EXPECT_EQ(m_tv.FindReserve(&program), CmAgicTV::kReserveCollides);
@@ -155,7 +157,7 @@ TEST_F(MatchTest, CollisionsOnTheSameInput)
     {
         SCOPED_TRACE(c.name);
         m_tv.Close();
-        Open(Reservation({7, static_cast<int>(c.channel) - 2, c.channel, c.start, c.end}), {});
+        Open({Reservation({7, static_cast<int>(c.channel) - 2, c.channel, c.start, c.end})}, {});
         PROGRAMINFO program;
         Set(program, L"読み側局3", At(2009, 4, 13, c.programStart[0], c.programStart[1]),
             At(2009, 4, 13, c.programEnd[0], c.programEnd[1]));
@@ -173,7 +175,7 @@ TEST_F(MatchTest, CollisionsOnTheSameInput)
 
 TEST_F(MatchTest, CheckReserveWithoutReceiverCopiesNothing)
 {
-    Open(Reservation({7, 1, 3, "2009-04-13 20:30", "2009-04-13 21:30"}), {});
+    Open({Reservation({7, 1, 3, "2009-04-13 20:30", "2009-04-13 21:30"})}, {});
     PROGRAMINFO program;
     Set(program, L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0));
     EXPECT_FALSE(m_tv.CheckReserve(&program, nullptr));
@@ -188,9 +190,9 @@ TEST_F(MatchTest, CheckReserveWithoutReceiverCopiesNothing)
 TEST_F(MatchTest, StationWithoutItsPresetsInputIsOnTheFirstInput)
 {
     SetPreset(L"読み側局9", 9);
-    Open(Reservation({7, 2, 4, "2009-04-13 20:30", "2009-04-13 21:30"}) +
-             Reservation({8, 0, 0, "2009-04-13 21:30", "2009-04-13 21:45"}) +
-             Reservation({9, 1, 3, "2009-04-13 21:45", "2009-04-13 22:15"}),
+    Open({Reservation({7, 2, 4, "2009-04-13 20:30", "2009-04-13 21:30"}),
+          Reservation({8, 0, 0, "2009-04-13 21:30", "2009-04-13 21:45"}),
+          Reservation({9, 1, 3, "2009-04-13 21:45", "2009-04-13 22:15"})},
          {});
     for (const wchar_t* station : {L"読み側局9", L"読み側局なし"})
     {
@@ -238,8 +240,8 @@ TEST_F(MatchTest, FindReserveTimeNeedsTheSameStationAndAnOverlap)
 
 TEST_F(MatchTest, FindReservationById)
 {
-    Open(Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}) +
-             Reservation({2, 1, 3, "2009-04-13 22:00", "2009-04-13 23:00", 0, nullptr, "二番"}),
+    Open({Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}),
+          Reservation({2, 1, 3, "2009-04-13 22:00", "2009-04-13 23:00", 0, nullptr, "二番"})},
          {"20002,0003,2009/04/13_22:00,\"読み側局3\""});
 
     RESERVEINFO info;
@@ -271,8 +273,8 @@ TEST_F(MatchTest, FindReservationByInputAndStart)
 {
     // Reservation 2 repeats on Mondays and Thursdays at 06:30 on channel
     // number 1; reservation 3 is a one-off on channel number 2.
-    Open(Reservation({2, 1, 3, "2009-04-06 06:30", "2009-04-06 07:00", 0x12, "2010-04-05"}) +
-             Reservation({3, 2, 4, "2009-04-14 06:30", "2009-04-14 07:00"}),
+    Open({Reservation({2, 1, 3, "2009-04-06 06:30", "2009-04-06 07:00", 0x12, "2010-04-05"}),
+          Reservation({3, 2, 4, "2009-04-14 06:30", "2009-04-14 07:00"})},
          {});
     struct Case
     {

@@ -21,18 +21,20 @@ protected:
 
 TEST_F(ReserveListTest, EmptyButNeverNull)
 {
-    const std::string oneReservation =
-        Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"});
+    const standin::State oneReservation =
+        Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})});
+    standin::State listingFails = oneReservation;
+    listingFails.switches.failing.push_back({"_TVM_GetFirstReservation@12", 1});
     struct Case
     {
         const char* name;
-        std::string state;
+        standin::State state;
         bool open;
     };
     const Case cases[] = {
         {"not open", oneReservation, false},
-        {"no reservation", Input(1, 3, "外部入力3"), true},
-        {"listing fails", oneReservation + Scene({"[switches]", "fail = _TVM_GetFirstReservation@12 1"}), true},
+        {"no reservation", Scene({Input(1, 3, "外部入力3")}), true},
+        {"listing fails", listingFails, true},
     };
     for (const Case& c : cases)
     {
@@ -51,13 +53,13 @@ TEST_F(ReserveListTest, EmptyButNeverNull)
 
 TEST_F(ReserveListTest, EachCallTakesAFreshSnapshot)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({2, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                                  Reservation({2, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"})}));
     CmAgicTV tv;
     ASSERT_TRUE(tv.Open(nullptr, 0));
     ASSERT_EQ(tv.GetReserveList()->GetCount(), 2);
 
-    WriteState(Input(1, 3, "外部入力3") + Reservation({3, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({3, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00"})}));
     const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
     ASSERT_EQ(programs.size(), 1u);
     EXPECT_EQ(programs[0]->m_dwReserveID, 3u);
@@ -68,11 +70,12 @@ TEST_F(ReserveListTest, EachCallTakesAFreshSnapshot)
 
 TEST_F(ReserveListTest, RestoresStationAndKindAndSortsByStartThenEnd)
 {
-    WriteState(Input(1, 3, "外部入力3") +
-               Reservation({1, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00", 0, nullptr, "最後", "外部入力3"}) +
-               Reservation({2, 1, 3, "2009-04-05 21:00", "2009-04-05 22:30", 0, nullptr, nullptr, "外部入力3"}) +
-               Reservation({3, 1, 3, "2009-04-05 21:00", "2009-04-05 21:30", 0, nullptr, nullptr, "外部入力3"}) +
-               Reservation({4, 1, 3, "2009-04-05 20:00", "2009-04-05 21:00", 0, nullptr, nullptr, "外部入力3"}));
+    WriteState(
+        Scene({Input(1, 3, "外部入力3")},
+              {Reservation({1, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00", 0, nullptr, "最後", "外部入力3"}),
+               Reservation({2, 1, 3, "2009-04-05 21:00", "2009-04-05 22:30", 0, nullptr, nullptr, "外部入力3"}),
+               Reservation({3, 1, 3, "2009-04-05 21:00", "2009-04-05 21:30", 0, nullptr, nullptr, "外部入力3"}),
+               Reservation({4, 1, 3, "2009-04-05 20:00", "2009-04-05 21:00", 0, nullptr, nullptr, "外部入力3"})}));
     WriteSchedule(ScheduleFile({"20001,0003,2009/04/05_22:00,\"局A\"", "0003,0003,2009/04/05_21:00,\"局B\""}));
     CmAgicTV tv;
     ASSERT_TRUE(tv.Open(nullptr, 0));
@@ -110,10 +113,10 @@ TEST_F(ReserveListTest, EqualStartAndEndKeepMagicTvsOrder)
 {
     // mAgicTV5 lists them by ID. 3 starts first; 1, 2 and 4 start and end
     // alike and keep the order mAgicTV5 gave them, at every call.
-    WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({2, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({3, 1, 3, "2009-04-05 20:00", "2009-04-05 21:00"}) +
-               Reservation({4, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                                  Reservation({2, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                                  Reservation({3, 1, 3, "2009-04-05 20:00", "2009-04-05 21:00"}),
+                                                  Reservation({4, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
     CmAgicTV tv;
     ASSERT_TRUE(tv.Open(nullptr, 0));
     for (int nCall = 0; nCall < 2; ++nCall)
@@ -143,12 +146,12 @@ TEST_F(ReserveListTest, DayGroupsFlipWithTheWeekdayAndSundayIsOne)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::string state = Input(1, 3, "外部入力3");
+        standin::State state = Scene({Input(1, 3, "外部入力3")});
         for (size_t i = 0; i < c.days.size(); ++i)
         {
             const std::string start = std::string(c.days[i]) + " 0" + std::to_string(i + 1) + ":00";
             const std::string end = std::string(c.days[i]) + " 0" + std::to_string(i + 1) + ":30";
-            state += Reservation({static_cast<DWORD>(i + 1), 1, 3, start.c_str(), end.c_str()});
+            state.reservations.push_back(Reservation({static_cast<DWORD>(i + 1), 1, 3, start.c_str(), end.c_str()}));
         }
         WriteState(state);
         CmAgicTV tv;
@@ -285,7 +288,7 @@ TEST_F(ReserveListTest, WeeklyReservationIsDatedAtItsNextOccurrence)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, c.start, c.end, c.weekdays, c.until}));
+        WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, c.start, c.end, c.weekdays, c.until})}));
         SetNow(c.now[0], c.now[1], c.now[2], c.now[3], c.now[4], c.now[5]);
         CmAgicTV tv;
         ASSERT_TRUE(tv.Open(nullptr, 0));
@@ -306,10 +309,12 @@ TEST_F(ReserveListTest, WeeklyReservationIsDatedAtItsNextOccurrence)
 TEST_F(ReserveListTest, ListsThatNeverEndAreWalkedOnce)
 {
     SetPreset(L"一覧側局4", 4);
-    WriteState(Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") +
-               Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({2, 2, 4, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Scene({"[switches]", "repeat-next = reservations, inputs"}));
+    standin::State state = Scene({Input(1, 3, "外部入力3"), Input(2, 4, "外部入力4")},
+                                 {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                  Reservation({2, 2, 4, "2009-04-05 21:00", "2009-04-05 22:00"})});
+    state.switches.bRepeatNextReservation = true;
+    state.switches.bRepeatNextInput = true;
+    WriteState(state);
     CmAgicTV tv;
     ASSERT_TRUE(tv.Open(nullptr, 0));
     const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
@@ -374,8 +379,8 @@ TEST(RecordWalkTest, EndsOnlyWhenARecordComesBackAtItsPosition)
 // built; the list then holds what was converted before it.
 TEST_F(ReserveListTest, DateOutsideTheCalendarRaises)
 {
-    WriteState(Input(1, 3, "外部入力3") + Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}) +
-               Reservation({2, 1, 3, "2009-13-05 21:00", "2009-13-05 22:00"}));
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                                  Reservation({2, 1, 3, "2009-13-05 21:00", "2009-13-05 22:00"})}));
     WriteSchedule(ScheduleFile({"0001,0003,2009/04/05_21:00,\"局A\""}));
     CmAgicTV tv;
     ASSERT_TRUE(tv.Open(nullptr, 0));

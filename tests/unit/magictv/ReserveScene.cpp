@@ -1,7 +1,7 @@
 #include "ReserveScene.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
+#include <stdexcept>
 
 void ReserveScene::SetUp()
 {
@@ -67,33 +67,48 @@ CTime At(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond)
     return CTime(nYear, nMonth, nDay, nHour, nMinute, nSecond);
 }
 
-std::string Input(int nChannelNo, DWORD dwChannel, const char* pszName)
+SYSTEMTIME Minute(const char* pszTime)
 {
-    return Scene({"[input]", ("channel-no = " + std::to_string(nChannelNo)).c_str(),
-                  ("channel = " + std::to_string(dwChannel)).c_str(),
-                  (std::string("name = \"") + pszName + "\"").c_str()});
+    int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0;
+    char cEnd = 0;
+    if (std::sscanf(pszTime, "%d-%d-%d %d:%d%c", &nYear, &nMonth, &nDay, &nHour, &nMinute, &cEnd) != 5)
+    {
+        throw std::invalid_argument(std::string("not a time: ") + pszTime);
+    }
+    SYSTEMTIME t = {};
+    t.wYear = static_cast<WORD>(nYear);
+    t.wMonth = static_cast<WORD>(nMonth);
+    t.wDay = static_cast<WORD>(nDay);
+    t.wHour = static_cast<WORD>(nHour);
+    t.wMinute = static_cast<WORD>(nMinute);
+    return t;
 }
 
-std::string Reservation(const ReservationLines& r)
+standin::Reservation Reservation(const ReservationFields& r)
 {
-    std::string text =
-        Scene({"[reservation]", ("id = " + std::to_string(r.dwId)).c_str(),
-               ("channel-no = " + std::to_string(r.nChannelNo)).c_str(),
-               ("channel = " + std::to_string(r.dwChannel)).c_str(), (std::string("start = ") + r.pszStart).c_str(),
-               (std::string("end = ") + r.pszEnd).c_str(), ("weekdays = " + std::to_string(r.dwWeekdays)).c_str()});
+    standin::Reservation reservation;
+    reservation.dwReserveID = r.dwId;
+    reservation.channel.wChannelNo = static_cast<WORD>(r.nChannelNo);
+    reservation.channel.dwChannel = r.dwChannel;
+    reservation.stStart = Minute(r.pszStart);
+    reservation.stEnd = Minute(r.pszEnd);
+    reservation.dwContinue = r.dwWeekdays & 0xFF;
     if (r.pszUntil != nullptr)
     {
-        text += std::string("until = ") + r.pszUntil + "\n";
+        // Bytes 1 to 3: the year from 1970, the month, the day.
+        const SYSTEMTIME until = Minute((std::string(r.pszUntil) + " 00:00").c_str());
+        reservation.dwContinue |= static_cast<DWORD>(until.wYear - 1970) << 8 | static_cast<DWORD>(until.wMonth) << 16 |
+                                  static_cast<DWORD>(until.wDay) << 24;
     }
     if (r.pszChannelName != nullptr)
     {
-        text += std::string("channel-name = \"") + r.pszChannelName + "\"\n";
+        reservation.channel.strName = standin::Utf8ToWide(r.pszChannelName);
     }
     if (r.pszTitle != nullptr)
     {
-        text += std::string("title = \"") + r.pszTitle + "\"\n";
+        reservation.strTitle = standin::Utf8ToWide(r.pszTitle);
     }
-    return text;
+    return reservation;
 }
 
 std::vector<PROGRAMINFO*> Programs(CObList* pList)

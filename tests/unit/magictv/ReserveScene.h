@@ -99,12 +99,14 @@ private:
 // A local time.
 CTime At(int nYear, int nMonth, int nDay, int nHour, int nMinute, int nSecond = 0);
 
-// The scene lines of an external input.
-std::string Input(int nChannelNo, DWORD dwChannel, const char* pszName);
+// A local time "YYYY-MM-DD hh:mm" as a state file gives it, with no seconds,
+// milliseconds or weekday; a malformed one throws.
+SYSTEMTIME Minute(const char* pszTime);
 
-// The scene lines of a reservation. Times are "YYYY-MM-DD hh:mm"; weekdays
-// the mask (0: one-off), until the last date of the repeat.
-struct ReservationLines
+// A reservation of the stand-in. Times are "YYYY-MM-DD hh:mm"; weekdays the
+// mask (0: one-off), until the last date of the repeat "YYYY-MM-DD"; texts
+// UTF-8.
+struct ReservationFields
 {
     DWORD dwId;
     int nChannelNo;
@@ -116,7 +118,7 @@ struct ReservationLines
     const char* pszTitle = nullptr;
     const char* pszChannelName = nullptr;
 };
-std::string Reservation(const ReservationLines& r);
+standin::Reservation Reservation(const ReservationFields& r);
 
 // The elements of a reservation list.
 std::vector<PROGRAMINFO*> Programs(CObList* pList);

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace
 {
@@ -83,14 +85,42 @@ void StandinScene::TearDown()
     }
 }
 
-void StandinScene::WriteState(const std::string& text)
+void StandinScene::WriteState(const standin::State& state)
+{
+    WriteStateText(standin::FormatState(state));
+}
+
+standin::State StandinScene::ReadState() const
+{
+    standin::State state;
+    std::wstring error;
+    if (!standin::ParseState(ReadStateText(), state, error))
+    {
+        throw std::runtime_error("the stand-in's state file has a fault: " + standin::WideToUtf8(error));
+    }
+    return state;
+}
+
+standin::Reservation StandinScene::SavedReservation(DWORD dwReserveID) const
+{
+    standin::State state = ReadState();
+    const standin::Reservation* pReservation = standin::FindReservation(state, dwReserveID);
+    if (pReservation == nullptr)
+    {
+        ADD_FAILURE() << "the state file holds no reservation " << dwReserveID;
+        return standin::Reservation();
+    }
+    return *pReservation;
+}
+
+void StandinScene::WriteStateText(const std::string& text)
 {
     std::ofstream out((m_strFolder + L"\\state.txt").c_str(), std::ios::binary);
     out << text;
     ASSERT_TRUE(out.good());
 }
 
-std::string StandinScene::ReadState() const
+std::string StandinScene::ReadStateText() const
 {
     return ReadFile(m_strFolder + L"\\state.txt");
 }
@@ -146,7 +176,7 @@ void StandinScene::SetPresetString(const std::wstring& station, const std::wstri
     ::RegCloseKey(hKey);
 }
 
-std::string Scene(std::initializer_list<const char*> lines)
+std::string StateText(std::initializer_list<const char*> lines)
 {
     std::string text;
     for (const char* line : lines)
@@ -155,6 +185,76 @@ std::string Scene(std::initializer_list<const char*> lines)
         text += "\n";
     }
     return text;
+}
+
+standin::State Scene(std::vector<standin::Input> inputs, std::vector<standin::Reservation> reservations)
+{
+    standin::State state;
+    state.inputs = std::move(inputs);
+    state.reservations = std::move(reservations);
+    return state;
+}
+
+standin::Input Input(int nChannelNo, DWORD dwChannel, const char* pszName)
+{
+    standin::Input input;
+    input.channel.wChannelNo = static_cast<WORD>(nChannelNo);
+    input.channel.dwChannel = dwChannel;
+    input.channel.strName = standin::Utf8ToWide(pszName);
+    return input;
+}
+
+Switch CallLog()
+{
+    return [](standin::Switches& s) { s.bCallLog = true; };
+}
+
+Switch Dialogs(standin::DialogAnswer answer)
+{
+    return [answer](standin::Switches& s) { s.dialogs = answer; };
+}
+
+Switch DialogDelay(DWORD dwMilliseconds)
+{
+    return [dwMilliseconds](standin::Switches& s) { s.dwDialogDelay = dwMilliseconds; };
+}
+
+Switch WindowDelay(DWORD dwMilliseconds)
+{
+    return [dwMilliseconds](standin::Switches& s) { s.dwWindowDelay = dwMilliseconds; };
+}
+
+Switch NotifyDelay(DWORD dwMilliseconds)
+{
+    return [dwMilliseconds](standin::Switches& s) { s.dwNotifyDelay = dwMilliseconds; };
+}
+
+Switch RegisterOk(standin::Answer::Kind kind, DWORD dwCode)
+{
+    return [kind, dwCode](standin::Switches& s) { s.registerOk = {kind, dwCode}; };
+}
+
+Switch RegisterCancel(standin::Answer::Kind kind, DWORD dwCode)
+{
+    return [kind, dwCode](standin::Switches& s) { s.registerCancel = {kind, dwCode}; };
+}
+
+Switch Fail(const char* pszEntry, DWORD dwCode)
+{
+    const std::string entry = pszEntry;
+    return [entry, dwCode](standin::Switches& s) { s.failing.push_back({entry, dwCode}); };
+}
+
+standin::State Switched(standin::State state, const std::vector<Switch>& switches)
+{
+    for (const Switch& set : switches)
+    {
+        if (set)
+        {
+            set(state.switches);
+        }
+    }
+    return state;
 }
 
 std::vector<tagTVMRESERVEINFO> ListReservations(const Library& tvmCtl, DWORD hTvm)

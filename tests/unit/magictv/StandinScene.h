@@ -3,11 +3,13 @@
 // the preset-table entries it adds), removed again when the test ends.
 #pragma once
 
+#include "State.h"
 #include "afx/Handles.h"
 #include "magictv/VendorApi.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,18 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The state file's text, UTF-8, as a test writes or the stand-in left it.
-    void WriteState(const std::string& text);
-    std::string ReadState() const;
+    // Writes the state file through the stand-in's own writer.
+    void WriteState(const standin::State& state);
+    // The state file read by the stand-in's own parser; throws when the file
+    // holds a fault, so that the test fails with it.
+    standin::State ReadState() const;
+    // The reservation the state file holds under an ID; when it holds none
+    // the test fails and gets an empty one.
+    standin::Reservation SavedReservation(DWORD dwReserveID) const;
+    // The state file's text, UTF-8, as a test writes or the stand-in left it:
+    // for the tests whose subject is the text itself.
+    void WriteStateText(const std::string& text);
+    std::string ReadStateText() const;
     bool StateExists() const;
     // The call log's lines (written when the scene says "call-log = yes"),
     // each cut down to the entry point's name and its answer: "_TVP_Open@8 = 0".
@@ -38,8 +49,34 @@ private:
     bool m_bTableExisted = false;
 };
 
-// The scene's lines of a state file that a test puts together.
-std::string Scene(std::initializer_list<const char*> lines);
+// The lines of a state file that a test writes by hand, each ended by LF.
+std::string StateText(std::initializer_list<const char*> lines);
+
+// A scene of the given inputs and reservations: area code 13, no switches.
+standin::State Scene(std::vector<standin::Input> inputs, std::vector<standin::Reservation> reservations = {});
+// A usable external input; the name is UTF-8.
+standin::Input Input(int nChannelNo, DWORD dwChannel, const char* pszName);
+
+// One switch of a scene, so that a test lists the switches it sets; an empty
+// one sets nothing.
+using Switch = std::function<void(standin::Switches&)>;
+Switch CallLog();
+Switch Dialogs(standin::DialogAnswer answer);
+Switch DialogDelay(DWORD dwMilliseconds);
+Switch WindowDelay(DWORD dwMilliseconds);
+Switch NotifyDelay(DWORD dwMilliseconds);
+Switch RegisterOk(standin::Answer::Kind kind, DWORD dwCode = 0);
+Switch RegisterCancel(standin::Answer::Kind kind, DWORD dwCode = 0);
+Switch Fail(const char* pszEntry, DWORD dwCode = 1);
+// The state with the switches set.
+standin::State Switched(standin::State state, const std::vector<Switch>& switches);
+
+// A state as the stand-in's writer lays it out: two states are equal field for
+// field when these are, and a failure shows where they differ.
+inline std::string Fields(const standin::State& state)
+{
+    return standin::FormatState(state);
+}
 
 // A library loaded for the length of a test (by name: the stand-in's libraries
 // lie beside the test program).

@@ -101,18 +101,17 @@ TEST_F(StandinTest, WritesAndServesTheDefaultSceneWhenThereIsNoStateFile)
     OpenTvm();
     EXPECT_TRUE(Reservations().empty());
 
-    // The file written holds the scene in its readable form.
-    std::string state = ReadState();
-    EXPECT_NE(state.find("area = 13"), std::string::npos);
-    EXPECT_NE(state.find("name = \"\xE5\xA4\x96\xE9\x83\xA8\xE5\x85\xA5\xE5\x8A\x9B" // 外部入力 in UTF-8
-                         "1\""),
-              std::string::npos);
-    EXPECT_NE(state.find("channel = 0x0102"), std::string::npos);
+    // The file written holds the scene.
+    const standin::State state = ReadState();
+    EXPECT_EQ(state.nArea, 13);
+    ASSERT_EQ(state.inputs.size(), 2u);
+    EXPECT_EQ(state.inputs[0].channel.strName, L"外部入力1");
+    EXPECT_EQ(state.inputs[1].channel.dwChannel, 0x0102u);
 }
 
 TEST_F(StandinTest, ServesTheSceneOfTheStateFile)
 {
-    WriteState(Scene({
+    WriteStateText(StateText({
         "# a test's scene",
         "area = 27",
         "area-second = -3",
@@ -232,7 +231,7 @@ TEST_F(StandinTest, CountsOnlyDwordEntriesOfThePresetTable)
     EXPECT_EQ(after, before + 2);
 }
 
-const std::string kTwoReservations = Scene({
+const std::string kTwoReservations = StateText({
     "next-id = 3",
     "[reservation]",
     "id = 12",
@@ -267,7 +266,7 @@ const std::string kTwoReservations = Scene({
 
 TEST_F(StandinTest, ListsReservationsWithEveryFieldInTheOrderOfTheirIds)
 {
-    WriteState(kTwoReservations);
+    WriteStateText(kTwoReservations);
     OpenTvm();
     std::vector<tagTVMRESERVEINFO> reservations = Reservations();
     ASSERT_EQ(reservations.size(), 2u);
@@ -300,7 +299,7 @@ TEST_F(StandinTest, ListsReservationsWithEveryFieldInTheOrderOfTheirIds)
 
 TEST_F(StandinTest, ModifyingAReservationKeepsEveryFieldThroughTheFile)
 {
-    WriteState(kTwoReservations);
+    WriteStateText(kTwoReservations);
     OpenTvm();
     std::vector<tagTVMRESERVEINFO> before = Reservations();
     ASSERT_EQ(before.size(), 2u);
@@ -319,7 +318,7 @@ TEST_F(StandinTest, ModifyingAReservationKeepsEveryFieldThroughTheFile)
     after = Reservations();
     EXPECT_STREQ(after[0].szTitle, "changed");
     EXPECT_EQ(after[0].stStart.wHour, 23);
-    EXPECT_NE(ReadState().find("title = \"changed\""), std::string::npos);
+    EXPECT_EQ(SavedReservation(7).strTitle, L"changed");
 
     // A record whose title has no terminator is refused and changes nothing.
     std::memset(record.szTitle, 'x', sizeof record.szTitle);
@@ -331,7 +330,7 @@ TEST_F(StandinTest, ModifyingAReservationKeepsEveryFieldThroughTheFile)
 
 TEST_F(StandinTest, StopsAndDeletesStoredReservations)
 {
-    WriteState(kTwoReservations);
+    WriteStateText(kTwoReservations);
     OpenTvm();
     EXPECT_EQ(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 12), 0u);
     EXPECT_NE(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 13), 0u);
@@ -342,7 +341,8 @@ TEST_F(StandinTest, StopsAndDeletesStoredReservations)
     std::vector<tagTVMRESERVEINFO> left = Reservations();
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].dwReserveID, 7u);
-    EXPECT_EQ(ReadState().find("id = 12"), std::string::npos);
+    standin::State state = ReadState();
+    EXPECT_EQ(standin::FindReservation(state, 12), nullptr);
 }
 
 TEST_F(StandinTest, RefusesCallsOnConnectionsThatAreNotOpen)
@@ -386,11 +386,11 @@ TEST_F(StandinTest, EveryRewriteOfTheStateFileIsSeenAtTheNextCall)
         EXPECT_EQ(Tvp<tv::TvpGetAreaCode>()(m_hTvp, &nArea, &nSecond), 0u);
         return nArea;
     };
-    WriteState(Scene({"area = 11"}));
+    WriteStateText(StateText({"area = 11"}));
     OpenTvp();
     EXPECT_EQ(area(), 11);
     const FILETIME first = StateWriteTime(m_strFolder);
-    WriteState(Scene({"area = 12"}));
+    WriteStateText(StateText({"area = 12"}));
     SetStateWriteTime(m_strFolder, first);
     EXPECT_EQ(area(), 12);
 
@@ -402,19 +402,19 @@ TEST_F(StandinTest, EveryRewriteOfTheStateFileIsSeenAtTheNextCall)
     SetStateWriteTime(m_strFolder, FILETIME{back.LowPart, back.HighPart});
     EXPECT_EQ(area(), 12);
     EXPECT_EQ(area(), 12);
-    WriteState(Scene({"area = 13"}));
+    WriteStateText(StateText({"area = 13"}));
     EXPECT_EQ(area(), 13);
 
     // A file the other library saved, and a test's rewrite of the same length
     // right after that, are seen by both libraries.
-    WriteState(kTwoReservations);
+    WriteStateText(kTwoReservations);
     OpenTvm();
     EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 12), 0u);
-    std::string saved = ReadState();
+    std::string saved = ReadStateText();
     const size_t at = saved.find("area = 13");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(area(), 13);
-    WriteState(saved.replace(at, 9, "area = 15"));
+    WriteStateText(saved.replace(at, 9, "area = 15"));
     EXPECT_EQ(area(), 15);
     EXPECT_EQ(Reservations().size(), 1u);
     EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 7), 0u);
@@ -429,11 +429,17 @@ TEST_F(StandinTest, EveryRewriteOfTheStateFileIsSeenAtTheNextCall)
 TEST_F(StandinTest, ChangesFromTwoProcessesAtOnceAreAllKept)
 {
     const DWORD kEach = 40;
-    std::string scene = Scene({"next-id = 100"});
+    standin::State scene;
+    scene.dwNextID = 100;
     for (DWORD id = 1; id <= 2 * kEach; ++id)
     {
-        scene += "[reservation]\nid = " + std::to_string(id) +
-                 "\nchannel-no = 1\nchannel = 0x0101\nstart = 2030-01-01 10:00\nend = 2030-01-01 11:00\n";
+        standin::Reservation r;
+        r.dwReserveID = id;
+        r.channel.wChannelNo = 1;
+        r.channel.dwChannel = 0x0101;
+        r.stStart = {2030, 1, 0, 1, 10, 0, 0, 0};
+        r.stEnd = {2030, 1, 0, 1, 11, 0, 0, 0};
+        scene.reservations.push_back(r);
     }
     WriteState(scene);
     OpenTvm();
@@ -478,7 +484,7 @@ TEST_F(StandinTest, ChangesFromTwoProcessesAtOnceAreAllKept)
         Entry<tv::TvmClose>(twin)(hTwin, 0);
     }
     EXPECT_TRUE(Reservations().empty());
-    EXPECT_EQ(ReadState().find("[reservation]"), std::string::npos);
+    EXPECT_TRUE(ReadState().reservations.empty());
     ::DeleteFileW(twinPath.c_str());
 }
 
@@ -502,12 +508,12 @@ TEST_F(StandinTest, LeavesAnInvalidStateFileAloneAndFails)
     for (const char* text : invalid)
     {
         SCOPED_TRACE(text);
-        WriteState(text);
+        WriteStateText(text);
         const Library tvpAcs = LoadStandin(L"TvpAcs.dll");
         ASSERT_NE(tvpAcs.get(), nullptr);
         DWORD hTvp = 0;
         EXPECT_EQ(tv::GetEntry<tv::TvpOpen>(tvpAcs.get())(&hTvp, 0), 4u);
-        EXPECT_EQ(ReadState(), text);
+        EXPECT_EQ(ReadStateText(), text);
     }
 }
 

@@ -20,6 +20,9 @@
 namespace
 {
 
+using standin::Answer;
+using standin::DialogAnswer;
+
 const wchar_t kNewTitle[] = L"新規予約";
 const wchar_t kModifyTitle[] = L"予約変更";
 
@@ -181,11 +184,6 @@ bool Contains(const std::vector<std::wstring>& texts, const wchar_t* text)
     return false;
 }
 
-bool Has(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // A programme as a caller hands it over, every field set.
 tagTVMRESERVEINFO Programme()
 {
@@ -215,37 +213,27 @@ tagTVMRESERVEINFO Programme()
 }
 
 // One stored reservation, ID 7 on input 1, in the default scene's inputs.
-const std::string kStoredScene = Scene({
-    "next-id = 8",
-    "[input]",
-    "channel-no = 1",
-    "channel = 0x0101",
-    "name = \"\xE5\xA4\x96\xE9\x83\xA8\xE5\x85\xA5\xE5\x8A\x9B" // 外部入力
-    "1\"",
-    "[input]",
-    "channel-no = 2",
-    "channel = 0x0102",
-    "name = \"\xE5\xA4\x96\xE9\x83\xA8\xE5\x85\xA5\xE5\x8A\x9B" // 外部入力
-    "2\"",
-    "reserved3 = 9",
-    "[input]",
-    "channel-no = 3",
-    "channel = 0x0103",
-    "name = unusable",
-    "usable = no",
-    "[reservation]",
-    "id = 7",
-    "channel-no = 1",
-    "channel = 0x0101",
-    "channel-name = \"\xE5\xA4\x96\xE9\x83\xA8\xE5\x85\xA5\xE5\x8A\x9B" // 外部入力
-    "1\"",
-    "start = 2009-04-07 21:00",
-    "end = 2009-04-07 21:54",
-    "mode = 2",
-    "title = \"\xE5\x85\x83\xE3\x81\xAE\xE7\x95\xAA\xE7\xB5\x84\"", // 元の番組
-    "description = \"line one\\nline two\"",
-    "genre = 3",
-});
+standin::State StoredScene()
+{
+    standin::State state =
+        Scene({Input(1, 0x0101, "外部入力1"), Input(2, 0x0102, "外部入力2"), Input(3, 0x0103, "unusable")});
+    state.dwNextID = 8;
+    state.inputs[1].channel.dwReserved3 = 9;
+    state.inputs[2].bUsable = false;
+    standin::Reservation r;
+    r.dwReserveID = 7;
+    r.channel.wChannelNo = 1;
+    r.channel.dwChannel = 0x0101;
+    r.channel.strName = L"外部入力1";
+    r.stStart = {2009, 4, 0, 7, 21, 0, 0, 0};
+    r.stEnd = {2009, 4, 0, 7, 21, 54, 0, 0};
+    r.dwMode = 2;
+    r.strTitle = L"元の番組";
+    r.strDescription = L"line one\nline two";
+    r.bGenre = 3;
+    state.reservations.push_back(r);
+    return state;
+}
 
 class StandinWindowsTest : public StandinScene
 {
@@ -316,7 +304,7 @@ protected:
 
 TEST_F(StandinWindowsTest, OkInTheRegistrationWindowStoresTheRecordAndNotifiesAfterTheCall)
 {
-    WriteState(kStoredScene);
+    WriteState(StoredScene());
     Open();
     tagTVMRESERVEINFO record = Programme();
     const tagTVMRESERVEINFO sent = record;
@@ -357,10 +345,11 @@ TEST_F(StandinWindowsTest, OkInTheRegistrationWindowStoresTheRecordAndNotifiesAf
     tagTVMRESERVEINFO expected = sent;
     expected.dwReserveID = 8;
     EXPECT_EQ(std::memcmp(&stored[0], &expected, sizeof expected), 0);
-    std::string state = ReadState();
-    EXPECT_TRUE(Has(state, "next-id = 9"));
-    EXPECT_TRUE(Has(state, "id = 8\r\n"));
-    EXPECT_TRUE(Has(state, "title = \"\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88\xE7\x95\xAA\xE7\xB5\x84\"")); // テスト番組
+    const standin::State state = ReadState();
+    EXPECT_EQ(state.dwNextID, 9u);
+    ASSERT_EQ(state.reservations.size(), 1u);
+    EXPECT_EQ(state.reservations[0].dwReserveID, 8u);
+    EXPECT_EQ(state.reservations[0].strTitle, L"テスト番組");
 }
 
 TEST_F(StandinWindowsTest, RegistrationWindowBelongsToTheCallersActiveWindow)
@@ -400,7 +389,7 @@ TEST_F(StandinWindowsTest, RegistrationAnswersAsTheSwitchesSay)
     const int kNone = -1;
     struct Case
     {
-        const char* switches;
+        std::vector<Switch> switches;
         DWORD dwFlag;
         Press press;
         DWORD dwResult;
@@ -408,29 +397,31 @@ TEST_F(StandinWindowsTest, RegistrationAnswersAsTheSwitchesSay)
         bool bStored;
     };
     const Case cases[] = {
-        {"", 1, Press::Ok, 0, 2, true},
-        {"", 1, Press::Cancel, 0, 1, false},
-        {"register-cancel = notify 5", 1, Press::Cancel, 0, 5, false},
-        {"register-cancel = return 6", 1, Press::Cancel, 6, kNone, false},
-        {"register-cancel = none", 1, Press::Cancel, 0, kNone, false},
-        {"register-ok = return 3", 1, Press::Ok, 3, kNone, false},
-        {"register-ok = none", 1, Press::Ok, 0, kNone, true},
-        {"register-ok = notify 4", 1, Press::Ok, 0, 4, true},
-        {"dialogs = ok", 1, Press::Nothing, 0, 2, true},
-        {"dialogs = cancel", 1, Press::Nothing, 0, 1, false},
-        {"dialogs = cancel\nregister-cancel = return 7", 1, Press::Nothing, 7, kNone, false},
-        {"dialogs = ok\ndialog-delay = 300", 1, Press::Nothing, 0, 2, true},
+        {{}, 1, Press::Ok, 0, 2, true},
+        {{}, 1, Press::Cancel, 0, 1, false},
+        {{RegisterCancel(Answer::Notify, 5)}, 1, Press::Cancel, 0, 5, false},
+        {{RegisterCancel(Answer::Return, 6)}, 1, Press::Cancel, 6, kNone, false},
+        {{RegisterCancel(Answer::None)}, 1, Press::Cancel, 0, kNone, false},
+        {{RegisterOk(Answer::Return, 3)}, 1, Press::Ok, 3, kNone, false},
+        {{RegisterOk(Answer::None)}, 1, Press::Ok, 0, kNone, true},
+        {{RegisterOk(Answer::Notify, 4)}, 1, Press::Ok, 0, 4, true},
+        {{Dialogs(DialogAnswer::Ok)}, 1, Press::Nothing, 0, 2, true},
+        {{Dialogs(DialogAnswer::Cancel)}, 1, Press::Nothing, 0, 1, false},
+        {{Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::Return, 7)}, 1, Press::Nothing, 7, kNone, false},
+        {{Dialogs(DialogAnswer::Ok), DialogDelay(300)}, 1, Press::Nothing, 0, 2, true},
         // Flag 0 registers without a window, whatever would answer one.
-        {"", 0, Press::Nothing, 0, 2, true},
-        {"dialogs = cancel", 0, Press::Nothing, 0, 2, true},
-        {"fail = _TVM_SetReservation@12 7", 1, Press::Nothing, 7, kNone, false},
+        {{}, 0, Press::Nothing, 0, 2, true},
+        {{Dialogs(DialogAnswer::Cancel)}, 0, Press::Nothing, 0, 2, true},
+        {{Fail("_TVM_SetReservation@12", 7)}, 1, Press::Nothing, 7, kNone, false},
     };
     Open();
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.switches) + ", flag " + std::to_string(c.dwFlag) + ", press " +
+        standin::State scene = Switched(Scene({}), c.switches);
+        scene.dwNextID = 5;
+        SCOPED_TRACE(Fields(scene) + "flag " + std::to_string(c.dwFlag) + ", press " +
                      std::to_string(static_cast<int>(c.press)));
-        WriteState(Scene({"next-id = 5", "[switches]", c.switches}));
+        WriteState(scene);
         tagTVMRESERVEINFO record = Programme();
         std::unique_ptr<Call> call = Register(c.dwFlag, &record);
         if (c.press != Press::Nothing)
@@ -441,7 +432,7 @@ TEST_F(StandinWindowsTest, RegistrationAnswersAsTheSwitchesSay)
         }
         EXPECT_EQ(call->Result(), c.dwResult);
         // A window answered by the stand-in was a real one all the same.
-        bool bWindow = c.dwFlag != 0 && !Has(c.switches, "fail");
+        bool bWindow = c.dwFlag != 0 && scene.switches.failing.empty();
         EXPECT_EQ(Contains(call->Created(), kNewTitle), bWindow);
 
         if (c.nCode == kNone)
@@ -464,14 +455,14 @@ TEST_F(StandinWindowsTest, RegistrationAnswersAsTheSwitchesSay)
         {
             EXPECT_EQ(stored[0].dwReserveID, 5u);
             EXPECT_STREQ(stored[0].szTitle, record.szTitle);
-            EXPECT_TRUE(Has(ReadState(), "next-id = 6"));
+            EXPECT_EQ(ReadState().dwNextID, 6u);
         }
     }
 }
 
 TEST_F(StandinWindowsTest, ChangeWindowEditsTitleDescriptionAndInput)
 {
-    WriteState(kStoredScene);
+    WriteState(StoredScene());
     Open();
     // The caller's record: the stored reservation with the title it wants.
     tagTVMRESERVEINFO record = Stored(7);
@@ -543,9 +534,7 @@ TEST_F(StandinWindowsTest, ChangeWindowEditsTitleDescriptionAndInput)
     // And so does the stored reservation.
     tagTVMRESERVEINFO stored = Stored(7);
     EXPECT_EQ(std::memcmp(&stored, &expected, sizeof stored), 0);
-    EXPECT_TRUE(
-        Has(ReadState(),
-            "title = \"\xE6\x96\xB0\xE3\x81\x97\xE3\x81\x84\xE7\x95\xAA\xE7\xB5\x84\xE5\x90\x8D\"")); // 新しい番組名
+    EXPECT_EQ(SavedReservation(7).strTitle, L"新しい番組名");
     // A change window sends no notification.
     ::Sleep(300);
     EXPECT_TRUE(g_notifications.Wait(0).empty());
@@ -553,9 +542,9 @@ TEST_F(StandinWindowsTest, ChangeWindowEditsTitleDescriptionAndInput)
 
 TEST_F(StandinWindowsTest, CancelInTheChangeWindowChangesNothing)
 {
-    WriteState(kStoredScene);
+    WriteState(StoredScene());
     Open();
-    const std::string before = ReadState();
+    const standin::State before = ReadState();
     tagTVMRESERVEINFO record = Stored(7);
     std::strcpy(record.szTitle, "wanted");
     const tagTVMRESERVEINFO sent = record;
@@ -568,30 +557,31 @@ TEST_F(StandinWindowsTest, CancelInTheChangeWindowChangesNothing)
     ASSERT_TRUE(ui::PressButton(hwnd, IDCANCEL));
     EXPECT_EQ(call->Result(), 8u);
     EXPECT_EQ(std::memcmp(&record, &sent, sizeof record), 0);
-    EXPECT_EQ(ReadState(), before);
+    EXPECT_EQ(Fields(ReadState()), Fields(before));
 }
 
 TEST_F(StandinWindowsTest, ChangeWindowAnsweredBySwitchesOrRefusedForUnknownReservations)
 {
     struct Case
     {
-        const char* dialogs;
+        DialogAnswer dialogs;
         DWORD dwReserveID;
         DWORD dwResult;
         bool bWindow;
     };
     const Case cases[] = {
-        {"ok", 7, 0, true},
-        {"cancel", 7, 8, true},
-        {"ok", 8, 1, false}, // no reservation 8
-        {"ok", 0, 1, false},
+        {DialogAnswer::Ok, 7, 0, true},
+        {DialogAnswer::Cancel, 7, 8, true},
+        {DialogAnswer::Ok, 8, 1, false}, // no reservation 8
+        {DialogAnswer::Ok, 0, 1, false},
     };
     Open();
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(std::string(c.dialogs) + ", id " + std::to_string(c.dwReserveID));
-        WriteState(kStoredScene + "[switches]\ndialogs = " + c.dialogs + "\n");
-        const std::string before = ReadState();
+        SCOPED_TRACE(std::string(c.dialogs == DialogAnswer::Ok ? "ok" : "cancel") + ", id " +
+                     std::to_string(c.dwReserveID));
+        WriteState(Switched(StoredScene(), {Dialogs(c.dialogs)}));
+        const standin::State before = ReadState();
         tagTVMRESERVEINFO record = Stored(7);
         std::strcpy(record.szTitle, "as the caller wants it");
         record.ChannelInfo.dwChannel = 0x0777; // an input the scene does not have: kept as it is
@@ -609,28 +599,28 @@ TEST_F(StandinWindowsTest, ChangeWindowAnsweredBySwitchesOrRefusedForUnknownRese
         else
         {
             EXPECT_EQ(std::memcmp(&record, &sent, sizeof record), 0);
-            EXPECT_EQ(ReadState(), before);
+            EXPECT_EQ(Fields(ReadState()), Fields(before));
         }
     }
 }
 
 TEST_F(StandinWindowsTest, StopMarksTheReservationAndChangesKeepTheMark)
 {
-    WriteState(kStoredScene);
+    WriteState(StoredScene());
     Open();
     tagTVMRESERVEINFO before = Stored(7);
-    EXPECT_FALSE(Has(ReadState(), "stopped = yes"));
+    EXPECT_FALSE(SavedReservation(7).bStopped);
     EXPECT_EQ(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 7), 0u);
     EXPECT_EQ(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 7), 0u); // stopping twice is no fault
     EXPECT_EQ(Tvm<tv::TvmStopReservation>()(m_hTvm, 0, 9), 1u);
-    EXPECT_TRUE(Has(ReadState(), "stopped = yes"));
+    EXPECT_TRUE(SavedReservation(7).bStopped);
     tagTVMRESERVEINFO after = Stored(7);
     EXPECT_EQ(std::memcmp(&after, &before, sizeof after), 0); // the record itself is unchanged
 
     std::strcpy(after.szTitle, "changed while stopped");
     EXPECT_EQ(Tvm<tv::TvmModifyRunningReservation>()(m_hTvm, 1, 7, &after), 0u);
     EXPECT_STREQ(Stored(7).szTitle, "changed while stopped");
-    EXPECT_TRUE(Has(ReadState(), "stopped = yes"));
+    EXPECT_TRUE(SavedReservation(7).bStopped);
 
     EXPECT_EQ(Tvm<tv::TvmDeleteReservation>()(m_hTvm, 7), 0u);
     EXPECT_TRUE(Reservations().empty());

@@ -15,6 +15,9 @@
 namespace
 {
 
+using standin::Answer;
+using standin::DialogAnswer;
+
 // Makes the stand-in's TvmCtl.dll call the notification callback of the
 // connection opened last, and waits until it has.
 void Notify(int nCode, DWORD dwData)
@@ -167,11 +170,16 @@ protected:
         ReserveScene::TearDown();
     }
 
-    // The stand-in's scene: the head (scene keys and switches), both inputs
-    // and the reservations. The object is opened and reads its list.
-    void Open(const std::string& head, const std::string& reservations = "")
+    // The stand-in's scene: the switches, both inputs, the reservations and
+    // the ID the next new reservation gets. The object is opened and reads its
+    // list.
+    void Open(const std::vector<Switch>& switches, std::vector<standin::Reservation> reservations = {},
+              DWORD dwNextID = 1)
     {
-        WriteState(head + Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") + reservations);
+        standin::State state =
+            Switched(Scene({Input(1, 3, "外部入力3"), Input(2, 4, "外部入力4")}, std::move(reservations)), switches);
+        state.dwNextID = dwNextID;
+        WriteState(state);
         ASSERT_TRUE(m_tv.Open(nullptr, 0));
         m_tv.GetReserveList();
     }
@@ -222,11 +230,13 @@ protected:
 };
 
 // Reservation 5 on input 3, Monday 20 April 21:00-22:00, with its line.
-std::string Reservation5(DWORD dwWeekdays = 0)
+standin::Reservation Reservation5(DWORD dwWeekdays = 0)
 {
-    return Reservation({5, 1, 3, "2009-04-20 21:00", "2009-04-20 22:00", dwWeekdays,
-                        dwWeekdays != 0 ? "2010-04-19" : nullptr, "古い題", "外部入力3"}) +
-           "mode = 4\noption = 1\n";
+    standin::Reservation r = Reservation({5, 1, 3, "2009-04-20 21:00", "2009-04-20 22:00", dwWeekdays,
+                                          dwWeekdays != 0 ? "2010-04-19" : nullptr, "古い題", "外部入力3"});
+    r.dwMode = 4;
+    r.bOption = 1;
+    return r;
 }
 const char kLine5[] = "0005,0003,2009/04/20_21:00,\"書き側局3\"";
 
@@ -235,20 +245,20 @@ TEST_F(WriteTest, SetReserveDlgThatIsNotConfirmedChangesNothing)
     struct Case
     {
         const char* name;
-        const char* dialogs;
-        const char* answer;
+        Switch dialogs;
+        Switch answer;
         bool stored; // by the stand-in, all the same
     };
     const Case cases[] = {
-        {"cancelled, the call answers 3", "dialogs = cancel", "register-cancel = return 3", false},
-        {"cancelled, code 1", "dialogs = cancel", "register-cancel = notify 1", false},
-        {"confirmed, code 5", "dialogs = ok", "register-ok = notify 5", true},
+        {"cancelled, the call answers 3", Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::Return, 3), false},
+        {"cancelled, code 1", Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::Notify, 1), false},
+        {"confirmed, code 5", Dialogs(DialogAnswer::Ok), RegisterOk(Answer::Notify, 5), true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_tv.Close();
-        Open(Scene({"next-id = 7", "[switches]", c.dialogs, c.answer}), Reservation5());
+        Open({c.dialogs, c.answer}, {Reservation5()}, 7);
         WriteSchedule(ScheduleFile({kLine5}));
         // A notification from before the registration must not count for it.
         Notify(2, 5);
@@ -321,8 +331,7 @@ TEST_F(WriteTest, WaitWithoutNotificationEndsAtItsBoundServingTheThreadsWindows)
         m_tv.Close();
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
         ScopedVariable wait(kWaitVariable, c.hook);
-        Open(Scene({"next-id = 7", "[switches]", "dialogs = cancel", "register-cancel = none", "call-log = yes"}),
-             Reservation5());
+        Open({Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::None), CallLog()}, {Reservation5()}, 7);
         WriteSchedule(ScheduleFile({kLine5}));
         std::atomic<bool> bInCall{false};
         int nHandledInCall = 0;
@@ -375,7 +384,7 @@ TEST_F(WriteTest, SlowNotificationIsWaitedForAsleep)
         SCOPED_TRACE(c.name);
         m_tv.Close();
         ::DeleteFileW(SchedulePath().c_str());
-        Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1500"}), Reservation5());
+        Open({Dialogs(DialogAnswer::Ok), NotifyDelay(1500)}, {Reservation5()}, 7);
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
         const Stopwatch watch;
@@ -392,7 +401,7 @@ TEST_F(WriteTest, SlowNotificationIsWaitedForAsleep)
 // taken for that one's.
 TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1500"}), Reservation5());
+    Open({Dialogs(DialogAnswer::Ok), NotifyDelay(1500)}, {Reservation5()}, 7);
     PROGRAMINFO first;
     Set(first, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), L"一番目");
     {
@@ -403,14 +412,11 @@ TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
     ASSERT_TRUE(Stored(7, info)); // made all the same, answered in a second
 
     // The second window stays up until the first answer has come.
-    std::string state = ReadState();
-    for (const auto& change : {std::make_pair(std::string("notify-delay = 1500"), std::string("notify-delay = 0")),
-                               std::make_pair(std::string("dialog-delay = 0"), std::string("dialog-delay = 2500"))})
-    {
-        const size_t at = state.find(change.first);
-        ASSERT_NE(at, std::string::npos) << change.first;
-        state.replace(at, change.first.size(), change.second);
-    }
+    standin::State state = ReadState();
+    ASSERT_EQ(state.switches.dwNotifyDelay, 1500u);
+    ASSERT_EQ(state.switches.dwDialogDelay, 0u);
+    state.switches.dwNotifyDelay = 0;
+    state.switches.dwDialogDelay = 2500;
     WriteState(state);
     PROGRAMINFO second;
     Set(second, L"書き側局3", At(2009, 4, 22, 21, 0), At(2009, 4, 22, 22, 0), L"二番目");
@@ -426,7 +432,7 @@ TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
 // inside the wait, through any CmAgicTV) is refused without reaching mAgicTV5.
 TEST_F(WriteTest, RegistrationInsideAnothersWaitIsRefused)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "notify-delay = 1000", "call-log = yes"}), Reservation5());
+    Open({Dialogs(DialogAnswer::Ok), NotifyDelay(1000), CallLog()}, {Reservation5()}, 7);
     CmAgicTV other;
     ASSERT_TRUE(other.Open(nullptr, 0));
     other.GetReserveList();
@@ -457,7 +463,7 @@ TEST_F(WriteTest, RegistrationInsideAnothersWaitIsRefused)
 // WM_QUIT ends the wait at once and stays for the thread's own message loop.
 TEST_F(WriteTest, QuitEndsTheWaitAndIsLeftForTheThreadsLoop)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "register-ok = none", "call-log = yes"}), Reservation5());
+    Open({Dialogs(DialogAnswer::Ok), RegisterOk(Answer::None), CallLog()}, {Reservation5()}, 7);
     const DWORD dwThread = ::GetCurrentThreadId();
     std::thread poster = AfterRegistrationCall([&] { ::PostThreadMessageW(dwThread, WM_QUIT, 7, 0); });
     PROGRAMINFO program;
@@ -493,7 +499,7 @@ TEST_F(WriteTest, SetReserveDlgConfirmedHandsBackTheStoredReservation)
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.station)));
         m_tv.Close();
         ::DeleteFileW(SchedulePath().c_str());
-        Open(Scene({"next-id = 7", "[switches]", "dialogs = ok"}), Reservation5());
+        Open({Dialogs(DialogAnswer::Ok)}, {Reservation5()}, 7);
 
         PROGRAMINFO program;
         Set(program, c.station, At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), L"新番組");
@@ -525,7 +531,7 @@ TEST_F(WriteTest, SetReserveDlgConfirmedHandsBackTheStoredReservation)
 
 TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
+    Open({Dialogs(DialogAnswer::Ok), CallLog()}, {Reservation5()}, 7);
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 30), At(2009, 4, 20, 22, 30));
     const int nThreads = CountThreads();
@@ -546,7 +552,7 @@ TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
 TEST_F(WriteTest, StalePresetIsCheckedAndBookedOnTheSameInput)
 {
     SetPreset(L"書き側局9", 9);
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = ok", "call-log = yes"}), Reservation5());
+    Open({Dialogs(DialogAnswer::Ok), CallLog()}, {Reservation5()}, 7);
     PROGRAMINFO program;
     Set(program, L"書き側局9", At(2009, 4, 20, 21, 30), At(2009, 4, 20, 22, 30));
     PROGRAMINFO match;
@@ -574,7 +580,7 @@ TEST_F(WriteTest, SetReserveConfirmsMagicTVsWindowByItself)
 {
     // The stand-in leaves its window to the user: only the confirmation
     // thread can press OK.
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = user"}), Reservation5());
+    Open({Dialogs(DialogAnswer::User)}, {Reservation5()}, 7);
     PROGRAMINFO program;
     // Same time as reservation 5, on the other input.
     Set(program, L"書き側局4", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新番組");
@@ -604,7 +610,7 @@ TEST_F(WriteTest, SetReserveConfirmsMagicTVsWindowByItself)
 // after the registration is over (the user's own).
 TEST_F(WriteTest, SetReservePressesOnlyTheWindowOfItsRegistration)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = user"}), Reservation5());
+    Open({Dialogs(DialogAnswer::User)}, {Reservation5()}, 7);
     DecoyWindow before(L"新規予約");
     ASSERT_TRUE(before.IsMade());
     PROGRAMINFO program;
@@ -619,7 +625,7 @@ TEST_F(WriteTest, SetReservePressesOnlyTheWindowOfItsRegistration)
 
     // mAgicTV5 refuses the registration at once: no window of its own shows.
     m_tv.Close();
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = user", "fail = _TVM_SetReservation@12 1"}), Reservation5());
+    Open({Dialogs(DialogAnswer::User), Fail("_TVM_SetReservation@12", 1)}, {Reservation5()}, 7);
     EXPECT_FALSE(m_tv.SetReserve(&program));
     DecoyWindow after(L"新規予約");
     ASSERT_TRUE(after.IsMade());
@@ -633,7 +639,7 @@ TEST_F(WriteTest, SetReservePressesOnlyTheWindowOfItsRegistration)
 // registration's own window, slow to show, is confirmed.
 TEST_F(WriteTest, SetReserveLeavesAnotherProgramsWindowAlone)
 {
-    Open(Scene({"next-id = 7", "[switches]", "dialogs = user", "window-delay = 2000"}), Reservation5());
+    Open({Dialogs(DialogAnswer::User), WindowDelay(2000)}, {Reservation5()}, 7);
     wchar_t szSelf[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
     std::wstring decoy = szSelf;
@@ -689,7 +695,7 @@ TEST_F(WriteTest, SetReserveLeavesAnotherProgramsWindowAlone)
 
 TEST_F(WriteTest, UpdateRereseChangesTheReservationButNotTheProgramme)
 {
-    Open(Scene({"[switches]", "dialogs = ok"}), Reservation5());
+    Open({Dialogs(DialogAnswer::Ok)}, {Reservation5()});
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
     PROGRAMINFO before;
@@ -719,15 +725,16 @@ TEST_F(WriteTest, UpdateReserveDlgFillsTheProgrammeOnlyWhenConfirmed)
 {
     struct Case
     {
-        const char* dialogs;
+        const char* name;
+        DialogAnswer dialogs;
         bool confirmed;
     };
-    for (const Case& c : {Case{"dialogs = ok", true}, Case{"dialogs = cancel", false}})
+    for (const Case& c : {Case{"OK", DialogAnswer::Ok, true}, Case{"Cancel", DialogAnswer::Cancel, false}})
     {
-        SCOPED_TRACE(c.dialogs);
+        SCOPED_TRACE(c.name);
         m_tv.Close();
         ::DeleteFileW(SchedulePath().c_str());
-        Open(Scene({"[switches]", c.dialogs}), Reservation5());
+        Open({Dialogs(c.dialogs)}, {Reservation5()});
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
         PROGRAMINFO before;
@@ -761,28 +768,28 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
     {
         const char* name;
         bool dialog;        // UpdateReserveDlg, else UpdateResere
-        const char* sw;     // a switch line of the scene
+        Switch sw;          // a switch of the scene
         int startHour;      // 21 is reservation 5's; another matches nothing
         bool result;        // what the update answers
         bool cancelled;     // ChangeCancelled() afterwards
         size_t changeCalls; // calls of the entry point that changes it
     };
     const Case cases[] = {
-        {"silent, accepted", false, "dialogs = ok", 21, true, false, 1},
-        {"silent, refused", false, "fail = _TVM_ModifyReservation@12 7", 21, false, false, 1},
-        {"silent, no match", false, "dialogs = ok", 19, false, false, 0},
-        {"dialog, confirmed", true, "dialogs = ok", 21, true, false, 1},
-        {"dialog, cancelled", true, "dialogs = cancel", 21, false, true, 1},
+        {"silent, accepted", false, Dialogs(DialogAnswer::Ok), 21, true, false, 1},
+        {"silent, refused", false, Fail("_TVM_ModifyReservation@12", 7), 21, false, false, 1},
+        {"silent, no match", false, Dialogs(DialogAnswer::Ok), 19, false, false, 0},
+        {"dialog, confirmed", true, Dialogs(DialogAnswer::Ok), 21, true, false, 1},
+        {"dialog, cancelled", true, Dialogs(DialogAnswer::Cancel), 21, false, true, 1},
         // A non-zero answer of the dialog has one documented meaning.
-        {"dialog, not confirmed", true, "fail = _TVM_OpenModifyReservationDialog@12 7", 21, false, true, 1},
-        {"dialog, no match", true, "dialogs = ok", 19, false, false, 0},
+        {"dialog, not confirmed", true, Fail("_TVM_OpenModifyReservationDialog@12", 7), 21, false, true, 1},
+        {"dialog, no match", true, Dialogs(DialogAnswer::Ok), 19, false, false, 0},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         m_tv.Close();
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
-        Open(Scene({"[switches]", "call-log = yes", c.sw}), Reservation5());
+        Open({CallLog(), c.sw}, {Reservation5()});
 
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 20, c.startHour, 0), At(2009, 4, 20, c.startHour + 1, 0), L"新しい題");
@@ -795,7 +802,7 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
 
     // A cancel is not remembered past the next update.
     m_tv.Close();
-    Open(Scene({"[switches]", "dialogs = cancel"}), Reservation5());
+    Open({Dialogs(DialogAnswer::Cancel)}, {Reservation5()});
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
     ASSERT_FALSE(m_tv.UpdateReserveDlg(&program));
@@ -820,7 +827,7 @@ TEST_F(WriteTest, ChangesOfAFilledRecordRewriteTheLineUnderItsNewKey)
     {
         SCOPED_TRACE(c.name);
         m_tv.Close();
-        Open(Scene({"[switches]", "dialogs = ok"}), Reservation5());
+        Open({Dialogs(DialogAnswer::Ok)}, {Reservation5()});
         WriteSchedule(ScheduleFile({kLine5}));
 
         RESERVEINFO info;
@@ -857,7 +864,7 @@ TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
         const char* name;
         DWORD weekdays;
         int now[3]; // 20 April, hour, minute, second
-        const char* fail;
+        Switch fail;
         bool result;
         std::vector<std::string> calls;
         bool kept; // reservation 5
@@ -868,7 +875,7 @@ TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
         {"one-off, started, stop refused",
          0,
          {21, 30, 0},
-         "fail = _TVM_StopReservation@12 1",
+         Fail("_TVM_StopReservation@12", 1),
          false,
          {"_TVM_StopReservation@12 = 1"},
          true,
@@ -884,7 +891,7 @@ TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
         {"weekly, started, delete refused",
          0x02,
          {21, 30, 0},
-         "fail = _TVM_DeleteReservation@8 1",
+         Fail("_TVM_DeleteReservation@8", 1),
          false,
          {"_TVM_StopReservation@12 = 0", "_TVM_DeleteReservation@8 = 1"},
          true,
@@ -904,8 +911,8 @@ TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
         SCOPED_TRACE(c.name);
         m_tv.Close();
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
-        Open(Scene({"[switches]", "call-log = yes", c.fail != nullptr ? c.fail : "# no failing call"}),
-             Reservation5(c.weekdays) + Reservation({6, 2, 4, "2009-04-21 20:00", "2009-04-21 21:00"}));
+        Open({CallLog(), c.fail},
+             {Reservation5(c.weekdays), Reservation({6, 2, 4, "2009-04-21 20:00", "2009-04-21 21:00"})});
         const char* line5 = c.weekdays != 0 ? kWeekly5 : kLine5;
         WriteSchedule(ScheduleFile({line5, kLine6, kLine9}));
         SetNow(2009, 4, 20, c.now[0], c.now[1], c.now[2]);
@@ -987,10 +994,10 @@ TEST_F(WriteTest, ClosedObjectRefusesEveryOperation)
         {"_StopRecoding", [](CmAgicTV& tv, PROGRAMINFO&) { return CmAgicTVTestAccess::Stop(tv, 5); }},
         {"_DeleteReservation", [](CmAgicTV& tv, PROGRAMINFO&) { return CmAgicTVTestAccess::Delete(tv, 5); }},
     };
-    WriteState(Scene({"[switches]", "dialogs = ok"}) + Input(1, 3, "外部入力3") + Input(2, 4, "外部入力4") +
-               Reservation5());
+    WriteState(Switched(Scene({Input(1, 3, "外部入力3"), Input(2, 4, "外部入力4")}, {Reservation5()}),
+                        {Dialogs(DialogAnswer::Ok)}));
     WriteSchedule(ScheduleFile({kLine5}));
-    const std::string state = ReadState();
+    const standin::State state = ReadState();
     for (bool bOpenedBefore : {false, true})
     {
         for (const Case& c : cases)
@@ -1010,7 +1017,7 @@ TEST_F(WriteTest, ClosedObjectRefusesEveryOperation)
             before = program;
             EXPECT_FALSE(c.call(tv, program));
             ExpectSameProgram(program, before);
-            EXPECT_EQ(ReadState(), state);
+            EXPECT_EQ(Fields(ReadState()), Fields(state));
             EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
         }
     }
