@@ -30,7 +30,9 @@ const wchar_t* Argument(int argc, wchar_t** argv, const wchar_t* pszName)
     for (int i = 1; i + 1 < argc; ++i)
     {
         if (std::wcscmp(argv[i], pszName) == 0)
+        {
             return argv[i + 1];
+        }
     }
     return nullptr;
 }
@@ -82,7 +84,9 @@ void PrintDecision(int nRuns, double dStartup)
         std::printf("\n");
         std::fflush(stdout);
         if (n == 1000)
+        {
             dAtThousand = figure.dSeconds;
+        }
         dPrevious = figure.dSeconds;
     }
     std::printf("    growth per tenfold at most %.1f times          goal: at most 12      %s\n", dWorstGrowth,
@@ -114,13 +118,17 @@ void PrintWait()
         {
             runs.push_back(bench::MeasureWait(delayMs));
             if (!runs.back().bMade)
+            {
                 throw std::runtime_error("the registration was not made");
+            }
         }
         const auto middle = [&runs](double bench::WaitFigures::*pField)
         {
             std::vector<double> values;
             for (const bench::WaitFigures& run : runs)
+            {
                 values.push_back(run.*pField);
+            }
             std::sort(values.begin(), values.end());
             return values[values.size() / 2];
         };
@@ -141,7 +149,9 @@ void PrintWait()
     const double dWaited = late.dWall - prompt.dWall;
     const double dWaitCpu = std::max(0.0, late.dProcessCpu - prompt.dProcessCpu);
     if (dWaited <= 0.5)
+    {
         throw std::runtime_error("the registration did not wait for its late notification");
+    }
     const double dShare = dWaitCpu / dWaited;
     std::printf("    the wait: %.3f s, CPU %.1f ms (%.1f %%; CPU times are counted in steps of the system's tick)\n",
                 dWaited, dWaitCpu * 1e3, dShare * 100);
@@ -163,9 +173,13 @@ int wmain(int argc, wchar_t** argv)
     {
         const double dStartup = wanted(L"a") ? PrintStartup(nStartupRuns) : 0;
         if (wanted(L"b"))
+        {
             PrintDecision(nDecisionRuns, dStartup);
+        }
         if (wanted(L"c"))
+        {
             PrintWait();
+        }
     }
     catch (const std::exception& e)
     {

@@ -22,9 +22,13 @@ void WriteBytes(const std::wstring& path, const std::string& bytes)
                           ::WriteFile(hFile, bytes.data(), static_cast<DWORD>(bytes.size()), &cbWritten, nullptr) &&
                           cbWritten == bytes.size();
     if (hFile != INVALID_HANDLE_VALUE)
+    {
         ::CloseHandle(hFile);
+    }
     if (!bWritten)
+    {
         throw std::runtime_error("cannot write a file of the scene");
+    }
 }
 
 void RemoveTree(const std::wstring& folder)
@@ -37,11 +41,17 @@ void RemoveTree(const std::wstring& folder)
         {
             const std::wstring name = found.cFileName;
             if (name == L"." || name == L"..")
+            {
                 continue;
+            }
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            {
                 RemoveTree(folder + name + L"\\");
+            }
             else
+            {
                 ::DeleteFileW((folder + name).c_str());
+            }
         } while (::FindNextFileW(hFind, &found));
         ::FindClose(hFind);
     }
@@ -77,7 +87,9 @@ BenchScene::BenchScene()
     m_folder = std::wstring(temp) + L"yorvane bench " + std::to_wstring(::GetCurrentProcessId()) + L"\\";
     RemoveTree(m_folder);
     for (const wchar_t* sub : {L"", L"standin", L"data"})
+    {
         ::CreateDirectoryW((m_folder + sub).c_str(), nullptr);
+    }
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", (m_folder + L"standin").c_str());
 
     // The family's data folder, through its override, for this scene only.
@@ -89,16 +101,22 @@ BenchScene::BenchScene()
     const std::wstring data = m_folder + L"data";
     if (::RegSetKeyValueW(HKEY_CURRENT_USER, kFoldersKey, kDatasValue, REG_SZ, data.c_str(),
                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
+    {
         throw std::runtime_error("cannot point the family's data folder at the scene");
+    }
 }
 
 BenchScene::~BenchScene()
 {
     if (m_bHadDatas)
+    {
         ::RegSetKeyValueW(HKEY_CURRENT_USER, kFoldersKey, kDatasValue, REG_SZ, m_savedDatas.c_str(),
                           static_cast<DWORD>((m_savedDatas.size() + 1) * sizeof(wchar_t)));
+    }
     else
+    {
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kFoldersKey, kDatasValue);
+    }
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", nullptr);
     RemoveTree(m_folder);
 }
@@ -146,7 +164,9 @@ std::string StateText(const Minute& first, int nReservations, const std::string&
 {
     std::string text = "area = 13\n";
     if (!switches.empty())
+    {
         text += "[switches]\n" + switches;
+    }
     text += "[input]\nchannel-no = 1\nchannel = 3\nname = \"外部入力1\"\n"
             "[input]\nchannel-no = 2\nchannel = 4\nname = \"外部入力2\"\n";
     for (int i = 0; i < nReservations; ++i)
@@ -178,7 +198,9 @@ std::string ScheduleLines(const Minute& first, int nReservations)
 double Median(std::vector<double> values)
 {
     if (values.empty())
+    {
         return 0;
+    }
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;

@@ -20,7 +20,9 @@ DecisionFigure MeasureDecision(int nReservations, int nRuns)
 
     CmAgicTV tv;
     if (!tv.Open(nullptr, 0))
+    {
         throw std::runtime_error("the stand-in does not open");
+    }
     // A free programme of an unknown station, an hour after the last
     // reservation: both walks over the list go to its end.
     const Minute start = AddMinutes(first, 30LL * nReservations + 60);
@@ -40,9 +42,13 @@ DecisionFigure MeasureDecision(int nReservations, int nRuns)
         const unsigned int nVerdict = tv.FindReserve(&candidate);
         const double dEnd = Seconds();
         if (nListed != nReservations || nVerdict != CmAgicTV::kReserveFree)
+        {
             throw std::runtime_error("the decision path did not list every reservation or found no free programme");
+        }
         if (nRun >= 0)
+        {
             seconds.push_back(dEnd - dStart);
+        }
     }
     return {nReservations, Median(seconds), nRuns};
 }

@@ -42,7 +42,9 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
     wchar_t title[16] = {};
     if (dwProcessId != pSearch->dwProcessId || !::IsWindowVisible(hWnd) || ::GetWindowTextW(hWnd, title, 16) == 0 ||
         std::wstring(title) != kCaption || ::FindWindowExW(hWnd, nullptr, L"Static", kOverText) == nullptr)
+    {
         return TRUE;
+    }
     pSearch->hBox = hWnd;
     return FALSE;
 }
@@ -56,7 +58,9 @@ double TimeToMessageBox(std::wstring commandLine, const std::wstring& folder)
     PROCESS_INFORMATION pi = {};
     const double dStart = Seconds();
     if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+    {
         throw std::runtime_error("a program of the start-up benchmark does not start");
+    }
     BoxSearch search = {pi.dwProcessId, nullptr};
     double dShown = 0;
     for (;;)
@@ -64,18 +68,26 @@ double TimeToMessageBox(std::wstring commandLine, const std::wstring& folder)
         ::EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
         dShown = Seconds();
         if (search.hBox != nullptr || dShown - dStart > 60 || ::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
+        {
             break;
+        }
         ::Sleep(1);
     }
     if (search.hBox != nullptr)
+    {
         ::PostMessageW(search.hBox, WM_COMMAND, IDOK, 0);
+    }
     const bool bEnded = ::WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
     if (!bEnded)
+    {
         ::TerminateProcess(pi.hProcess, 1);
+    }
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     if (search.hBox == nullptr || !bEnded)
+    {
         throw std::runtime_error("a program of the start-up benchmark showed no message box, or did not end");
+    }
     return dShown - dStart;
 }
 
@@ -106,7 +118,9 @@ StartupFigures MeasureStartup(int nRuns)
     for (const wchar_t* name : {L"Yorvane.exe", L"TvpAcs.dll", L"TvmCtl.dll", L"minimal_messagebox.exe"})
     {
         if (!::CopyFileW((from + name).c_str(), (app + name).c_str(), FALSE))
+        {
             throw std::runtime_error("the programs of the start-up benchmark are not beside it");
+        }
     }
     scene.WriteState(StateText(NextNewYear(), 0));
     const std::wstring file = scene.WriteFile(L"over.tvpid", OverProgramme());

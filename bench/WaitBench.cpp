@@ -47,7 +47,9 @@ WaitFigures MeasureWait(unsigned notifyDelayMs)
 
     CmAgicTV tv;
     if (!tv.Open(nullptr, 0))
+    {
         throw std::runtime_error("the stand-in does not open");
+    }
     PROGRAMINFO programme;
     programme.m_strStation = L"ベンチ局";
     programme.m_tStart = CTime(first.nYear, first.nMonth, first.nDay, 21, 0, 0);

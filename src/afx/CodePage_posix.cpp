@@ -23,7 +23,9 @@ public:
     ~Iconv()
     {
         if (m_cd != reinterpret_cast<iconv_t>(-1))
+        {
             iconv_close(m_cd);
+        }
     }
     Iconv(const Iconv&) = delete;
     Iconv& operator=(const Iconv&) = delete;
@@ -45,11 +47,17 @@ public:
             const size_t r = iconv(m_cd, &pin, &inBytes, &pout, &outBytes);
             out.append(chunk, static_cast<size_t>(reinterpret_cast<Out*>(pout) - chunk));
             if (r != static_cast<size_t>(-1))
+            {
                 continue;
+            }
             if (errno == E2BIG)
+            {
                 continue;
+            }
             if (errno != EILSEQ && errno != EINVAL)
+            {
                 return false;
+            }
             out.push_back(substitute);
             const size_t skip = step < inBytes ? step : inBytes;
             pin += skip;
@@ -67,9 +75,13 @@ template <typename Out> int Deliver(const std::basic_string<Out>& result, Out* d
 {
     const int need = static_cast<int>(result.size());
     if (!dst || cap == 0)
+    {
         return need;
+    }
     if (cap < need)
+    {
         return 0;
+    }
     std::memcpy(dst, result.data(), result.size() * sizeof(Out));
     return need;
 }
@@ -79,31 +91,43 @@ template <typename Out> int Deliver(const std::basic_string<Out>& result, Out* d
 int MultiByteToWide(CodePage cp, const char* src, int cbSrc, wchar_t* dst, int cchDst)
 {
     if (!src || cbSrc == 0 || cchDst < 0)
+    {
         return 0;
+    }
     const size_t len = cbSrc < 0 ? std::strlen(src) + 1 : static_cast<size_t>(cbSrc);
     Iconv conv("WCHAR_T", IconvName(cp));
     if (!conv.ok())
+    {
         return 0;
+    }
     // Katakana middle dot for Shift_JIS and the replacement character for
     // UTF-8: what Windows gives for a sequence it cannot read.
     const wchar_t substitute = cp == CodePage::Utf8 ? L'\xFFFD' : L'\x30FB';
     std::wstring result;
     if (!conv.Run(src, len, 1, substitute, result))
+    {
         return 0;
+    }
     return Deliver(result, dst, cchDst);
 }
 
 int WideToMultiByte(CodePage cp, const wchar_t* src, int cchSrc, char* dst, int cbDst)
 {
     if (!src || cchSrc == 0 || cbDst < 0)
+    {
         return 0;
+    }
     const size_t len = cchSrc < 0 ? std::wcslen(src) + 1 : static_cast<size_t>(cchSrc);
     Iconv conv(IconvName(cp), "WCHAR_T");
     if (!conv.ok())
+    {
         return 0;
+    }
     std::string result;
     if (!conv.Run(reinterpret_cast<const char*>(src), len * sizeof(wchar_t), sizeof(wchar_t), '?', result))
+    {
         return 0;
+    }
     return Deliver(result, dst, cbDst);
 }
 

@@ -11,7 +11,9 @@ CDialog::~CDialog() = default;
 INT_PTR CDialog::DoModal()
 {
     if (m_hWnd)
+    {
         return -1;
+    }
     return ::DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDTemplate), OwnerWindow(),
                              &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
@@ -20,9 +22,13 @@ HWND CDialog::OwnerWindow() const
 {
     const CWnd* pOwner = m_pParentWnd;
     if (!pOwner && AfxGetApp())
+    {
         pOwner = AfxGetApp()->m_pMainWnd;
+    }
     if (!pOwner || pOwner == this)
+    {
         return nullptr;
+    }
     const HWND hOwner = pOwner->GetSafeHwnd();
     return hOwner && ::IsWindow(hOwner) ? hOwner : nullptr;
 }
@@ -48,7 +54,9 @@ BOOL CDialog::OnInitDialog()
 void CDialog::OnOK()
 {
     if (!UpdateData(TRUE))
+    {
         return;
+    }
     EndDialog(IDOK);
 }
 
@@ -74,7 +82,9 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
         pDlg = reinterpret_cast<CDialog*>(::GetWindowLongPtrW(hWnd, DWLP_USER));
     }
     if (!pDlg)
+    {
         return FALSE;
+    }
 
     const INT_PTR result = pDlg->Dispatch(message, wParam, lParam);
     if (message == WM_NCDESTROY)
@@ -102,7 +112,9 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
         current.bDefault = false;
         result = message == WM_INITDIALOG ? TRUE : 0;
         if (message == WM_PAINT)
+        {
             ::ValidateRect(m_hWnd, nullptr);
+        }
         try
         {
             OnHandlerException(message, std::current_exception());
@@ -114,7 +126,9 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     m_pCurrent = pOuter;
 
     if (current.bDefault)
+    {
         return FALSE;
+    }
     switch (message)
     {
     // These give their result as the dialog procedure's own.
@@ -145,7 +159,9 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnInitDialog();
     case WM_COMMAND:
         if (!OnCommand(wParam, lParam))
+        {
             Default();
+        }
         return 0;
     case WM_SYSCOMMAND:
         OnSysCommand(static_cast<UINT>(wParam), lParam);
@@ -168,14 +184,18 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 LRESULT CDialog::Default()
 {
     if (m_pCurrent)
+    {
         m_pCurrent->bDefault = true;
+    }
     return 0;
 }
 
 BOOL CDialog::OnCommand(WPARAM wParam, LPARAM)
 {
     if (HIWORD(wParam) != BN_CLICKED)
+    {
         return FALSE;
+    }
     switch (LOWORD(wParam))
     {
     case IDOK:
@@ -224,7 +244,9 @@ HWND CDataExchange::PrepareCtrl(int nIDC)
 {
     const HWND hCtrl = ::GetDlgItem(m_pDlgWnd->GetSafeHwnd(), nIDC);
     if (!hCtrl)
+    {
         m_bFailed = true;
+    }
     return hCtrl;
 }
 
@@ -232,10 +254,16 @@ void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
 {
     const HWND hCtrl = pDX->PrepareCtrl(nIDC);
     if (!hCtrl)
+    {
         return;
+    }
     CWnd ctrl(hCtrl);
     if (pDX->m_bSaveAndValidate)
+    {
         ctrl.GetWindowText(value);
+    }
     else
+    {
         ctrl.SetWindowText(value);
+    }
 }

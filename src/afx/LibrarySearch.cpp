@@ -26,11 +26,15 @@ CString FullFolder(const CString& strFolder)
 {
     const DWORD cch = ::GetFullPathNameW(strFolder, 0, nullptr, nullptr);
     if (cch == 0)
+    {
         return CString();
+    }
     std::vector<wchar_t> buffer(cch);
     const DWORD got = ::GetFullPathNameW(strFolder, cch, buffer.data(), nullptr);
     if (got == 0 || got >= cch)
+    {
         return CString();
+    }
     CString strFull(buffer.data(), static_cast<int>(got));
     strFull.TrimRight(L'\\');
     return strFull;
@@ -40,7 +44,9 @@ CString CurrentFolder()
 {
     const DWORD cch = ::GetCurrentDirectoryW(0, nullptr);
     if (cch == 0)
+    {
         return CString();
+    }
     std::vector<wchar_t> buffer(cch);
     const DWORD got = ::GetCurrentDirectoryW(cch, buffer.data());
     return got == 0 || got >= cch ? CString() : FullFolder(CString(buffer.data(), static_cast<int>(got)));
@@ -50,7 +56,9 @@ CString PathVariable()
 {
     const DWORD cch = ::GetEnvironmentVariableW(L"PATH", nullptr, 0);
     if (cch == 0)
+    {
         return CString();
+    }
     std::vector<wchar_t> buffer(cch);
     const DWORD got = ::GetEnvironmentVariableW(L"PATH", buffer.data(), cch);
     return got == 0 || got >= cch ? CString() : CString(buffer.data(), static_cast<int>(got));
@@ -98,7 +106,9 @@ void afx::RestrictLibrarySearch()
     auto* pfnSetDefault = reinterpret_cast<SetDefaultDllDirectoriesFn*>(reinterpret_cast<void (*)()>(
         ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
     if (pfnSetDefault == nullptr || !pfnSetDefault(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS))
+    {
         ::SetDllDirectoryW(L"");
+    }
 }
 
 afx::LibraryModule afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
@@ -107,7 +117,9 @@ afx::LibraryModule afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
     if (!strProgramFolder.IsEmpty())
     {
         if (LibraryModule library = LoadFrom(strProgramFolder, pszFileName))
+        {
             return library;
+        }
     }
 
     const CString strCurrent = CurrentFolder();
@@ -122,12 +134,18 @@ afx::LibraryModule afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
         strEntry.Remove(L'"');
         strEntry.Trim();
         if (!IsAbsolute(strEntry))
+        {
             continue;
+        }
         const CString strFolder = FullFolder(strEntry);
         if (strFolder.IsEmpty() || (!strCurrent.IsEmpty() && SameFolder(strFolder, strCurrent)))
+        {
             continue;
+        }
         if (LibraryModule library = LoadFrom(strFolder, pszFileName))
+        {
             return library;
+        }
     }
     return LibraryModule();
 }

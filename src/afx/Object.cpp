@@ -10,7 +10,9 @@ bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* pBaseClass) const
     for (const CRuntimeClass* p = this; p; p = p->m_pBaseClass)
     {
         if (p == pBaseClass)
+        {
             return true;
+        }
     }
     return false;
 }
@@ -85,7 +87,9 @@ void CObList::FreeNode(Node* node)
     node->pNext = m_pFree;
     m_pFree = node;
     if (--m_nCount == 0)
+    {
         RemoveAll();
+    }
 }
 
 POSITION CObList::GetHeadPosition() const
@@ -155,9 +159,13 @@ POSITION CObList::AddHead(CObject* newElement)
 {
     Node* node = NewNode(nullptr, m_pHead, newElement);
     if (m_pHead)
+    {
         m_pHead->pPrev = node;
+    }
     else
+    {
         m_pTail = node;
+    }
     m_pHead = node;
     return node;
 }
@@ -166,9 +174,13 @@ POSITION CObList::AddTail(CObject* newElement)
 {
     Node* node = NewNode(m_pTail, nullptr, newElement);
     if (m_pTail)
+    {
         m_pTail->pNext = node;
+    }
     else
+    {
         m_pHead = node;
+    }
     m_pTail = node;
     return node;
 }
@@ -191,13 +203,21 @@ void CObList::RemoveAt(POSITION position)
 {
     Node* node = ToNode(position);
     if (node->pPrev)
+    {
         node->pPrev->pNext = node->pNext;
+    }
     else
+    {
         m_pHead = node->pNext;
+    }
     if (node->pNext)
+    {
         node->pNext->pPrev = node->pPrev;
+    }
     else
+    {
         m_pTail = node->pPrev;
+    }
     FreeNode(node);
 }
 
@@ -219,7 +239,9 @@ POSITION CObList::Find(CObject* searchValue, POSITION startAfter) const
     for (; node; node = node->pNext)
     {
         if (node->data == searchValue)
+        {
             return node;
+        }
     }
     return nullptr;
 }

@@ -9,7 +9,9 @@ bool CStdioFile::Open(const wchar_t* pszFileName, unsigned nOpenFlags)
     (void)nOpenFlags; // reading text is the only mode the program uses
     Close();
     if (!pszFileName || std::wcslen(pszFileName) >= MAX_PATH)
+    {
         return false;
+    }
     return m_file.OpenForReading(pszFileName);
 }
 
@@ -19,11 +21,15 @@ int CStdioFile::PeekRaw()
     {
         const long got = m_file.Read(m_raw, sizeof m_raw);
         if (got < 0)
+        {
             throw CFileException(m_file.LastError());
+        }
         m_nPos = 0;
         m_nLen = static_cast<size_t>(got);
         if (got == 0)
+        {
             return -1;
+        }
     }
     return m_raw[m_nPos];
 }
@@ -31,7 +37,9 @@ int CStdioFile::PeekRaw()
 unsigned CStdioFile::Read(void* lpBuf, unsigned nCount)
 {
     if (!m_file.IsOpen())
+    {
         return 0;
+    }
     unsigned char* out = static_cast<unsigned char*>(lpBuf);
     unsigned n = 0;
     while (n < nCount && !m_bEnd)

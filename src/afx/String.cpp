@@ -23,7 +23,9 @@ wchar_t AsciiLower(wchar_t ch)
 size_t Clamp(int n, size_t limit)
 {
     if (n < 0)
+    {
         return 0;
+    }
     return static_cast<size_t>(n) < limit ? static_cast<size_t>(n) : limit;
 }
 
@@ -32,33 +34,45 @@ size_t Clamp(int n, size_t limit)
 CString::CString(const wchar_t* psz)
 {
     if (psz)
+    {
         m_str = psz;
+    }
 }
 
 CString::CString(const wchar_t* pch, int nLength)
 {
     if (pch && nLength > 0)
+    {
         m_str.assign(pch, static_cast<size_t>(nLength));
+    }
 }
 
 CString::CString(wchar_t ch, int nRepeat)
 {
     if (nRepeat > 0)
+    {
         m_str.assign(static_cast<size_t>(nRepeat), ch);
+    }
 }
 
 CString::CString(const char* psz)
 {
     if (psz && *psz)
+    {
         m_str = afx::AnsiToWide(psz);
+    }
 }
 
 CString& CString::operator=(const wchar_t* psz)
 {
     if (psz)
+    {
         m_str = psz;
+    }
     else
+    {
         m_str.clear();
+    }
     return *this;
 }
 
@@ -77,7 +91,9 @@ CString& CString::operator+=(const CString& str)
 CString& CString::operator+=(const wchar_t* psz)
 {
     if (psz)
+    {
         m_str += psz;
+    }
     return *this;
 }
 
@@ -101,16 +117,22 @@ int CString::CompareNoCase(const wchar_t* psz) const
         const wchar_t ca = AsciiLower(*a);
         const wchar_t cb = AsciiLower(*b);
         if (ca != cb)
+        {
             return ca < cb ? -1 : 1;
+        }
         if (ca == 0)
+        {
             return 0;
+        }
     }
 }
 
 int CString::Find(wchar_t ch, int iStart) const
 {
     if (iStart < 0 || static_cast<size_t>(iStart) > m_str.size())
+    {
         return -1;
+    }
     const size_t pos = m_str.find(ch, static_cast<size_t>(iStart));
     return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
 }
@@ -118,7 +140,9 @@ int CString::Find(wchar_t ch, int iStart) const
 int CString::Find(const wchar_t* pszSub, int iStart) const
 {
     if (!pszSub || iStart < 0 || static_cast<size_t>(iStart) > m_str.size())
+    {
         return -1;
+    }
     const size_t pos = m_str.find(pszSub, static_cast<size_t>(iStart));
     return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
 }
@@ -132,7 +156,9 @@ int CString::ReverseFind(wchar_t ch) const
 int CString::FindOneOf(const wchar_t* pszCharSet) const
 {
     if (!pszCharSet)
+    {
         return -1;
+    }
     const size_t pos = m_str.find_first_of(pszCharSet);
     return pos == std::wstring::npos ? -1 : static_cast<int>(pos);
 }
@@ -177,7 +203,9 @@ int CString::Replace(wchar_t chOld, wchar_t chNew)
 int CString::Replace(const wchar_t* pszOld, const wchar_t* pszNew)
 {
     if (!pszOld || !*pszOld)
+    {
         return 0;
+    }
     const std::wstring from(pszOld);
     const std::wstring to(pszNew ? pszNew : L"");
     int n = 0;
@@ -205,7 +233,9 @@ int CString::Remove(wchar_t ch)
     for (wchar_t c : m_str)
     {
         if (c != ch)
+        {
             out += c;
+        }
     }
     m_str.swap(out);
     return static_cast<int>(before - m_str.size());
@@ -214,7 +244,9 @@ int CString::Remove(wchar_t ch)
 int CString::Insert(int iIndex, const wchar_t* psz)
 {
     if (psz)
+    {
         m_str.insert(Clamp(iIndex, m_str.size()), psz);
+    }
     return GetLength();
 }
 
@@ -287,14 +319,18 @@ CString& CString::TrimRight(const wchar_t* pszTargets)
 CString& CString::MakeUpper()
 {
     for (wchar_t& ch : m_str)
+    {
         ch = AsciiUpper(ch);
+    }
     return *this;
 }
 
 CString& CString::MakeLower()
 {
     for (wchar_t& ch : m_str)
+    {
         ch = AsciiLower(ch);
+    }
     return *this;
 }
 
@@ -346,7 +382,9 @@ void CString::AppendFormat(const wchar_t* pszFormat, ...)
 wchar_t* CString::GetBuffer(int nMinBufferLength)
 {
     if (nMinBufferLength > GetLength())
+    {
         m_str.resize(static_cast<size_t>(nMinBufferLength));
+    }
     return &m_str[0];
 }
 
@@ -359,7 +397,9 @@ wchar_t* CString::GetBufferSetLength(int nLength)
 void CString::ReleaseBuffer(int nNewLength)
 {
     if (nNewLength < 0)
+    {
         nNewLength = static_cast<int>(std::wcslen(m_str.c_str()));
+    }
     m_str.resize(Clamp(nNewLength, m_str.size()));
 }
 

@@ -3,7 +3,9 @@
 CWinThread::~CWinThread()
 {
     if (m_hThread)
+    {
         ::CloseHandle(m_hThread);
+    }
 }
 
 DWORD WINAPI CWinThread::Start(LPVOID self)
@@ -11,7 +13,9 @@ DWORD WINAPI CWinThread::Start(LPVOID self)
     CWinThread* thread = static_cast<CWinThread*>(self);
     const UINT code = thread->m_pfnThreadProc(thread->m_pThreadParams);
     if (thread->m_bAutoDelete)
+    {
         delete thread;
+    }
     return code;
 }
 
@@ -37,6 +41,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC pfnThreadProc, LPVOID pParam, int nPri
     }
     ::SetThreadPriority(thread->m_hThread, nPriority);
     if (!(dwCreateFlags & CREATE_SUSPENDED))
+    {
         ::ResumeThread(thread->m_hThread);
+    }
     return thread;
 }

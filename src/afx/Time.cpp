@@ -23,7 +23,9 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
 {
     if (nYear < 1900 || nMonth < 1 || nMonth > 12 || nDay < 1 || nDay > 31 || nHour < 0 || nHour > 23 || nMin < 0 ||
         nMin > 59 || nSec < 0 || nSec > 59)
+    {
         AtlThrow(E_FAIL);
+    }
 
     struct tm fields = {};
     fields.tm_year = nYear - 1900;
@@ -34,7 +36,9 @@ CTime::CTime(int nYear, int nMonth, int nDay, int nHour, int nMin, int nSec, int
     fields.tm_sec = nSec;
     fields.tm_isdst = nDST;
     if (!afx::MakeTime64(&fields, &m_time))
+    {
         AtlThrow(E_INVALIDARG);
+    }
 }
 
 CTime CTime::GetCurrentTime()
@@ -56,7 +60,9 @@ void CTime::ClearFixedCurrentTime()
 struct tm* CTime::GetLocalTm(struct tm* ptm) const
 {
     if (!ptm || !afx::LocalTime64(m_time, ptm))
+    {
         return nullptr;
+    }
     return ptm;
 }
 

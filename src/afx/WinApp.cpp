@@ -17,9 +17,13 @@ CString afx::ModuleFileName(HMODULE hModule)
     {
         const DWORD n = ::GetModuleFileNameW(hModule, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0)
+        {
             return CString();
+        }
         if (n < buffer.size())
+        {
             return CString(buffer.data(), static_cast<int>(n));
+        }
         buffer.resize(buffer.size() * 2);
     }
 }
@@ -32,13 +36,17 @@ CWinApp::CWinApp(LPCWSTR lpszAppName)
         m_pszAppName = m_strAppName;
     }
     if (!s_pApp)
+    {
         s_pApp = this;
+    }
 }
 
 CWinApp::~CWinApp()
 {
     if (s_pApp == this)
+    {
         s_pApp = nullptr;
+    }
 }
 
 BOOL CWinApp::InitInstance()
@@ -58,7 +66,9 @@ int CWinApp::Run()
     {
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
         if (got == 0 || got == -1)
+        {
             break;
+        }
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
@@ -85,7 +95,9 @@ CWinApp* AfxGetApp()
 HINSTANCE AfxGetInstanceHandle()
 {
     if (s_pApp && s_pApp->m_hInstance)
+    {
         return s_pApp->m_hInstance;
+    }
     return ::GetModuleHandleW(nullptr);
 }
 
@@ -98,7 +110,9 @@ int AfxWinMain(HINSTANCE hInstance, LPWSTR lpCmdLine, int nCmdShow)
 {
     CWinApp* app = AfxGetApp();
     if (!app)
+    {
         return -1;
+    }
     app->m_hInstance = hInstance;
     app->m_lpCmdLine = lpCmdLine;
     app->m_nCmdShow = nCmdShow;
@@ -123,6 +137,8 @@ CString afx::AppNameFromModulePath(LPCWSTR pszPath)
     CString name(slash == std::wstring::npos ? path : path.substr(slash + 1));
     const int dot = name.ReverseFind(L'.');
     if (dot > 0)
+    {
         name = name.Left(dot);
+    }
     return name;
 }

@@ -11,7 +11,9 @@ CWnd::~CWnd() = default;
 int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType)
 {
     if (!lpszCaption && AfxGetApp())
+    {
         lpszCaption = AfxGetApp()->m_pszAppName;
+    }
     return ::MessageBoxW(m_hWnd, lpszText, lpszCaption, nType);
 }
 
@@ -29,9 +31,13 @@ CMenu* CWnd::GetSystemMenu(BOOL bRevert)
 {
     const HMENU hMenu = ::GetSystemMenu(m_hWnd, bRevert);
     if (!hMenu)
+    {
         return nullptr;
+    }
     if (!m_pSysMenu)
+    {
         m_pSysMenu = std::make_unique<CMenu>();
+    }
     m_pSysMenu->m_hMenu = hMenu;
     return m_pSysMenu.get();
 }
@@ -46,10 +52,14 @@ CWnd* CWnd::GetDlgItem(int nID) const
 {
     const HWND hItem = ::GetDlgItem(m_hWnd, nID);
     if (!hItem)
+    {
         return nullptr;
+    }
     std::unique_ptr<CWnd>& item = m_dlgItems[nID];
     if (!item)
+    {
         item = std::make_unique<CWnd>();
+    }
     item->m_hWnd = hItem;
     return item.get();
 }

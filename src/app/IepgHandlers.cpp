@@ -17,7 +17,9 @@ afx::RegKey CreateClassKey(LPCWSTR lpszSubKey)
     wchar_t szClass[] = L"";
     if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, lpszSubKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                           key.put(), nullptr) != ERROR_SUCCESS)
+    {
         key.release(); // nothing was opened
+    }
     return key;
 }
 
@@ -52,7 +54,9 @@ BOOL RegisterTvpiCommand(LPCWSTR lpszCommand)
     // Only the command: the system already maps .tvpi files to "tvpifile".
     const afx::RegKey command = CreateClassKey(L"tvpifile\\shell\\open\\command");
     if (!command)
+    {
         return FALSE;
+    }
     SetText(command, nullptr, lpszCommand);
     return TRUE;
 }
@@ -61,13 +65,17 @@ BOOL RegisterTvpidType(LPCWSTR lpszCommand)
 {
     const afx::RegKey extension = CreateClassKey(L".tvpid");
     if (!extension)
+    {
         return FALSE;
+    }
     SetText(extension, nullptr, L"tvpidfile");
     SetText(extension, L"Content Type", L"application/x-tv-program-digital-info");
 
     const afx::RegKey type = CreateClassKey(L"tvpidfile");
     if (!type)
+    {
         return FALSE;
+    }
     SetText(type, nullptr, L"TV番組情報");
     // FTA_OpenIsSafe (0x00010000): the open command may run for downloaded
     // files, so a browser can hand the file over directly.
@@ -76,12 +84,16 @@ BOOL RegisterTvpidType(LPCWSTR lpszCommand)
 
     const afx::RegKey command = CreateClassKey(L"tvpidfile\\shell\\open\\command");
     if (!command)
+    {
         return FALSE;
+    }
     SetText(command, nullptr, lpszCommand);
 
     const afx::RegKey mime = CreateClassKey(L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info");
     if (!mime)
+    {
         return FALSE;
+    }
     SetText(mime, L"Extension", L".tvpid");
     return TRUE;
 }

@@ -84,7 +84,9 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         break;
     case CmAgicTV::kReserveFree:
         if (m_pmAgicTV->SetReserveDlg(pProgram))
+        {
             RememberStationInput(*pProgram);
+        }
         break;
     case CmAgicTV::kReservedOnce:
     case CmAgicTV::kReservedWeekly:
@@ -103,7 +105,9 @@ void CYorvaneDlg::RememberStationInput(const PROGRAMINFO& program)
     DWORD dwChannel = 0xFFFFFFFF;
     GetExtTableValue(program.m_strStation, &dwChannel);
     if (dwChannel != program.m_dwChannel)
+    {
         SetExtTableValue(program.m_strStation, program.m_dwChannel);
+    }
 }
 
 void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
@@ -112,7 +116,9 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
     dlg.m_pCurrent = pCurrent;
     dlg.m_pNew = pNew;
     if (dlg.DoModal() != IDOK)
+    {
         return;
+    }
 
     pCurrent->m_strTitle = pNew->m_strTitle;
     pCurrent->m_strDescription = pNew->m_strDescription;
@@ -122,7 +128,9 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
     if (!dlg.m_bOpenModifyDlg)
     {
         if (!m_pmAgicTV->UpdateResere(pCurrent))
+        {
             ShowMessage(kNotChanged);
+        }
         return;
     }
     if (m_pmAgicTV->UpdateReserveDlg(pCurrent))

@@ -37,7 +37,9 @@ BOOL CALLBACK CollectTitled(HWND hWnd, LPARAM lParam)
     std::vector<wchar_t> text(static_cast<size_t>(pContext->cchTitle) + 2);
     const int cch = ::GetWindowTextW(hWnd, text.data(), static_cast<int>(text.size()));
     if (::CompareStringOrdinal(text.data(), cch, pContext->pszTitle, pContext->cchTitle, TRUE) == CSTR_EQUAL)
+    {
         pContext->found.push_back(hWnd);
+    }
     return TRUE;
 }
 
@@ -94,17 +96,23 @@ BOOL CYorvaneApp::InitInstance()
         const bool bExists = static_cast<bool>(mutex);
         mutex.reset();
         if (!bExists && dwError != ERROR_ACCESS_DENIED)
+        {
             break; // no mark can be made: run unmarked
+        }
         // Another copy runs (access is denied when it runs with rights this
         // one lacks).
         if (HandOff(strCmdLine))
+        {
             return FALSE;
+        }
         if (::GetTickCount64() - tStart >= kHandOffBoundMs)
         {
             // A copy still runs and has no window to take the file. Without a
             // file nothing is lost.
             if (!strCmdLine.IsEmpty())
+            {
                 ::MessageBoxW(nullptr, L"Yorvaneにファイルを渡せませんでした。", L"Yorvane", MB_ICONINFORMATION);
+            }
             return FALSE;
         }
         ::Sleep(kHandOffRetryMs);
@@ -113,7 +121,9 @@ BOOL CYorvaneApp::InitInstance()
     CYorvaneDlg dlg;
     m_pMainWnd = &dlg;
     if (!strCmdLine.IsEmpty())
+    {
         dlg.m_strFilePath = strCmdLine;
+    }
     dlg.DoModal();
     return FALSE;
 }
@@ -132,7 +142,9 @@ bool CYorvaneApp::HandOff(const CString& strCmdLine)
     for (HWND hWnd : FindWindowsTitled(m_pszAppName))
     {
         if (::SendMessageW(hWnd, WM_COPYDATA, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&cds)))
+        {
             return true;
+        }
     }
     return false;
 }
@@ -141,6 +153,8 @@ int CYorvaneApp::ExitInstance()
 {
     // The handle stays open: the mutex and its name go with the process.
     if (m_hMutex)
+    {
         ::ReleaseMutex(m_hMutex.get());
+    }
     return CWinAppEx::ExitInstance();
 }

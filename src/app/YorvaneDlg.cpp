@@ -86,7 +86,9 @@ BOOL CYorvaneDlg::OnInitDialog()
         return TRUE;
     }
     if (m_strFilePath.IsEmpty())
+    {
         return TRUE;
+    }
 
     // Started with a file: the dialog is never offered; it closes once the
     // file (and any handed over meanwhile) has been dealt with, however that
@@ -117,11 +119,15 @@ void CYorvaneDlg::ImportFiles(const CString& strFirst)
             // The import tells the user about what it expects; anything else
             // goes on to the framework once the queue is empty.
             if (!error)
+            {
                 error = std::current_exception();
+            }
         }
     }
     if (error)
+    {
         std::rethrow_exception(error);
+    }
 }
 
 BOOL CYorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -187,7 +193,9 @@ BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
     // the later start goes on trying and runs as the first copy once this
     // one has ended.
     if (!m_pmAgicTV)
+    {
         return FALSE;
+    }
 
     // The text comes from another process: read no further than the bytes it
     // sent, and stop at its terminator.
@@ -198,16 +206,22 @@ BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
         const int nMax = static_cast<int>(pCopyDataStruct->cbData / sizeof(wchar_t));
         int nLength = 0;
         while (nLength < nMax && pText[nLength])
+        {
             ++nLength;
+        }
         strPath = CString(pText, nLength);
     }
     // An empty path is ignored, as at start-up.
     if (!strPath.IsEmpty())
     {
         if (m_bImporting)
+        {
             m_pendingFiles.push_back(strPath);
+        }
         else
+        {
             ImportFiles(strPath);
+        }
     }
     // Taken (or nothing to take): the sender stops looking for another window.
     return TRUE;

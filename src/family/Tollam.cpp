@@ -28,7 +28,9 @@ bool PathExists(const CString& strPath)
 void CreateFolderIfMissing(const CString& strPath)
 {
     if (!PathExists(strPath))
+    {
         ::CreateDirectoryW(strPath, nullptr);
+    }
 }
 
 // Whether the time falls before the start of the TV day of its calendar day;
@@ -47,7 +49,9 @@ bool GetFoldersValue(const wchar_t* pszName, CString& strValue)
 {
     afx::RegKey key;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, kFoldersKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    {
         return true;
+    }
     const HKEY hKey = key.get();
 
     DWORD dwType = 0;
@@ -62,7 +66,9 @@ bool GetFoldersValue(const wchar_t* pszName, CString& strValue)
         if (::RegQueryValueExW(hKey, pszName, nullptr, &dwType, reinterpret_cast<BYTE*>(buffer.data()), &cbRead) ==
                 ERROR_SUCCESS &&
             dwType == REG_SZ)
+        {
             strValue = buffer.data();
+        }
     }
     return true;
 }
@@ -71,7 +77,9 @@ CString CTollam::_GetSpecialFolder(int nFolder)
 {
     wchar_t szPath[MAX_PATH] = {};
     if (!::SHGetSpecialFolderPathW(nullptr, szPath, nFolder, FALSE))
+    {
         return CString();
+    }
     return CString(szPath);
 }
 
@@ -79,7 +87,9 @@ CString CTollam::_GetAppDataFolders(const wchar_t* pszSubFolder)
 {
     wchar_t szPath[MAX_PATH] = {};
     if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, szPath)))
+    {
         return CString();
+    }
 
     CString strPath(szPath);
     strPath += L'\\';
@@ -103,7 +113,9 @@ CString CTollam::_GetFolders(const wchar_t* pszSubFolder)
     {
         strPath = _GetAppDataFolders(kFamilyFolder);
         if (strPath.IsEmpty())
+        {
             strPath = _GetExePath();
+        }
         if (pszSubFolder && *pszSubFolder)
         {
             strPath += L'\\';
@@ -151,7 +163,9 @@ CTime CTollam::GetTvCuideTime(int nDays)
     const CTime tNow = CTime::GetCurrentTime();
     Time64 nOffset = nDays;
     if (BeforeTvDayStart(tNow))
+    {
         --nOffset;
+    }
     return tNow + CTimeSpan(nOffset * kDaySeconds);
 }
 
@@ -163,11 +177,15 @@ CString CTollam::GetTvGuideFileName(int nDays)
 CString CTollam::GetTvGuideFileName(CTime tTime)
 {
     if (BeforeTvDayStart(tTime))
+    {
         tTime -= CTimeSpan(kDaySeconds);
+    }
 
     CString strDate;
     struct tm fields = {};
     if (tTime.GetLocalTm(&fields))
+    {
         strDate.Format(L"%04d%02d%02d.csv", fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday);
+    }
     return GetTvGuideFolder() + L"\\TvGuide" + strDate;
 }

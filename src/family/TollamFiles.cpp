@@ -33,7 +33,9 @@ bool IsDriveLetter(wchar_t ch)
 bool IsFullPath(const CString& strPath)
 {
     if (strPath.GetLength() >= 3 && IsDriveLetter(strPath[0]) && strPath[1] == L':' && IsSeparator(strPath[2]))
+    {
         return true;
+    }
     return strPath.GetLength() >= 2 && IsSeparator(strPath[0]) && IsSeparator(strPath[1]);
 }
 
@@ -43,14 +45,20 @@ bool IsFullPath(const CString& strPath)
 CString FullFolderPath(const CString& strPath)
 {
     if (!IsFullPath(strPath))
+    {
         return CString();
+    }
 
     DWORD cch = ::GetFullPathNameW(strPath, 0, nullptr, nullptr);
     if (cch == 0)
+    {
         return CString();
+    }
     std::vector<wchar_t> full(cch + 1, L'\0');
     if (::GetFullPathNameW(strPath, cch + 1, full.data(), nullptr) == 0)
+    {
         return CString();
+    }
     CString strFull(full.data());
 
     cch = ::GetLongPathNameW(strFull, nullptr, 0);
@@ -58,7 +66,9 @@ CString FullFolderPath(const CString& strPath)
     {
         std::vector<wchar_t> longer(cch + 1, L'\0');
         if (::GetLongPathNameW(strFull, longer.data(), cch + 1) != 0)
+        {
             strFull = longer.data();
+        }
     }
     strFull.Replace(L'/', L'\\');
     strFull.TrimRight(L'\\');
@@ -70,14 +80,22 @@ CString FullFolderPath(const CString& strPath)
 bool IsRootFolder(CString strFull)
 {
     if (strFull.Left(8).CompareNoCase(L"\\\\?\\UNC\\") == 0)
+    {
         strFull = L"\\\\" + strFull.Mid(8);
+    }
     else if (strFull.Left(4) == L"\\\\?\\" || strFull.Left(4) == L"\\\\.\\")
+    {
         strFull = strFull.Mid(4);
+    }
 
     if (strFull.GetLength() <= 2 && (strFull.GetLength() < 2 || strFull[1] == L':'))
+    {
         return true;
+    }
     if (strFull.Left(2) != L"\\\\")
+    {
         return false;
+    }
     // Server, then share: a root has at most one separator after the "\\".
     const int iShare = strFull.Find(L'\\', 2);
     return iShare < 0 || strFull.Find(L'\\', iShare + 1) < 0;
@@ -146,7 +164,9 @@ std::vector<CString> tollam::ProtectedFolders()
         // in a 32-bit program, say) protects nothing.
         PWSTR pszPath = nullptr;
         if (SUCCEEDED(::SHGetKnownFolderPath(*pId, KF_FLAG_DONT_VERIFY, nullptr, &pszPath)) && pszPath && *pszPath)
+        {
             folders.emplace_back(pszPath);
+        }
         ::CoTaskMemFree(pszPath);
     }
     return folders;
@@ -156,7 +176,9 @@ bool tollam::IsDeletableFamilyRoot(const CString& strRoot, const std::vector<CSt
 {
     const CString strFullRoot = FullFolderPath(strRoot);
     if (strFullRoot.IsEmpty() || IsRootFolder(strFullRoot))
+    {
         return false;
+    }
 
     const int cchRoot = strFullRoot.GetLength();
     for (const CString& strProtected : protectedFolders)
@@ -165,13 +187,19 @@ bool tollam::IsDeletableFamilyRoot(const CString& strRoot, const std::vector<CSt
         // would take.
         const CString strFull = FullFolderPath(strProtected);
         if (strFull.IsEmpty())
+        {
             return false;
+        }
         const int cch = strFull.GetLength();
         if (SamePathNoCase(strFullRoot, cchRoot, strFull, cch))
+        {
             return false;
+        }
         // A folder that holds the protected one.
         if (cch > cchRoot && strFull[cchRoot] == L'\\' && SamePathNoCase(strFullRoot, cchRoot, strFull, cchRoot))
+        {
             return false;
+        }
     }
     return true;
 }
@@ -180,7 +208,9 @@ int CTollam::_DeleteFile(const wchar_t* pszPath)
 {
     const DWORD dwAttributes = ::GetFileAttributesW(pszPath);
     if (dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_READONLY))
+    {
         ::SetFileAttributesW(pszPath, FILE_ATTRIBUTE_NORMAL);
+    }
     return ::DeleteFileW(pszPath);
 }
 
@@ -190,11 +220,15 @@ int CTollam::_DeleteFolderFiles(const wchar_t* pszPath)
     // fails at the removal.
     const DWORD dwAttributes = ::GetFileAttributesW(pszPath);
     if (!(dwAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    {
         return _DeleteFile(pszPath);
+    }
     // A junction or a folder symbolic link goes by itself: what it points to
     // lies outside the tree and stays.
     if (dwAttributes != INVALID_FILE_ATTRIBUTES && IsFolderLink(dwAttributes))
+    {
         return ::RemoveDirectoryW(pszPath);
+    }
 
     CString strPattern;
     strPattern.Format(L"%ls\\*.*", pszPath);
@@ -205,13 +239,19 @@ int CTollam::_DeleteFolderFiles(const wchar_t* pszPath)
         do
         {
             if (std::wcscmp(find.cFileName, L".") == 0 || std::wcscmp(find.cFileName, L"..") == 0)
+            {
                 continue;
+            }
             CString strEntry;
             strEntry.Format(L"%ls\\%ls", pszPath, find.cFileName);
             if (find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            {
                 _DeleteFolderFiles(strEntry);
+            }
             else
+            {
                 _DeleteFile(strEntry);
+            }
         } while (::FindNextFileW(search.get(), &find));
     }
     return ::RemoveDirectoryW(pszPath);
@@ -221,7 +261,9 @@ void CTollam::DeleteTollamDatas()
 {
     const CString strRoot = FullFolderPath(_GetFolders(L""));
     if (!tollam::IsDeletableFamilyRoot(strRoot, tollam::ProtectedFolders()))
+    {
         return;
+    }
 
     _DeleteFolderFiles(strRoot);
 
@@ -229,10 +271,14 @@ void CTollam::DeleteTollamDatas()
     // in it: removing a folder fails while anything is left inside.
     const int iLast = strRoot.ReverseFind(L'\\');
     if (iLast < 0)
+    {
         return;
+    }
     const CString strParent = strRoot.Left(iLast);
     if (strParent.Find(kMakerFolder) >= 0)
+    {
         ::RemoveDirectoryW(strParent);
+    }
 }
 
 wchar_t* CTollam::_SHBufferSet(wchar_t* pszBuffer)
@@ -241,7 +287,9 @@ wchar_t* CTollam::_SHBufferSet(wchar_t* pszBuffer)
     for (size_t i = 0; i < cch; ++i)
     {
         if (pszBuffer[i] == L'|')
+        {
             pszBuffer[i] = L'\0';
+        }
     }
     pszBuffer[cch + 1] = L'\0';
     return pszBuffer;
@@ -252,7 +300,9 @@ int CTollam::MoveRecycleBox(const wchar_t* pszFiles, int bConfirm)
     const size_t cch = pszFiles ? std::wcslen(pszFiles) : 0;
     std::vector<wchar_t> list(cch + 2, L'\0');
     if (cch)
+    {
         std::wmemcpy(list.data(), pszFiles, cch);
+    }
     _SHBufferSet(list.data());
 
     SHFILEOPSTRUCTW op = {};
@@ -273,7 +323,9 @@ int CTollam::CreateShortcutFile(const wchar_t* pszLink, const wchar_t* pszTarget
                                 const wchar_t* pszIcon, int /*nUnused*/, const wchar_t* pszArgs)
 {
     if (!pszLink || !pszTarget)
+    {
         return 0;
+    }
 
     // The references go before COM does: they are declared after it.
     const afx::ComInitialization com;
@@ -281,15 +333,23 @@ int CTollam::CreateShortcutFile(const wchar_t* pszLink, const wchar_t* pszTarget
     afx::ComPtr<IPersistFile> file;
     if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW, link.put_void())) ||
         FAILED(link->QueryInterface(IID_IPersistFile, file.put_void())))
+    {
         return 0;
+    }
 
     HRESULT hr = link->SetPath(pszTarget);
     if (hr == S_OK)
+    {
         hr = link->SetDescription(pszDescription ? pszDescription : L"");
+    }
     if (hr == S_OK && pszIcon)
+    {
         hr = link->SetIconLocation(pszIcon, 0);
+    }
     if (hr == S_OK && pszArgs)
+    {
         hr = link->SetArguments(pszArgs);
+    }
     // A link whose settings were not all taken is not written, and a save
     // that fails is not reported as a shortcut.
     return hr == S_OK && SUCCEEDED(file->Save(pszLink, TRUE)) ? 1 : 0;

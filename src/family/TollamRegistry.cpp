@@ -24,7 +24,9 @@ bool GetExtTableValue(const wchar_t* pszStation, DWORD* pdwValue)
 {
     afx::RegKey key;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, kExtTableKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    {
         return true;
+    }
     const HKEY hKey = key.get();
 
     DWORD dwType = 0;
@@ -39,7 +41,9 @@ bool GetExtTableValue(const wchar_t* pszStation, DWORD* pdwValue)
         if (::RegQueryValueExW(hKey, pszStation, nullptr, &dwType, reinterpret_cast<BYTE*>(&dwValue), &cbData) ==
                 ERROR_SUCCESS &&
             dwType == REG_DWORD && cbData == sizeof(dwValue) && pdwValue)
+        {
             *pdwValue = dwValue;
+        }
     }
     return true;
 }
@@ -48,12 +52,16 @@ bool SetExtTableValue(const wchar_t* pszStation, DWORD dwValue)
 {
     // An empty name is the key's default value, no station's entry.
     if (pszStation == nullptr || *pszStation == L'\0')
+    {
         return false;
+    }
     afx::RegKey key;
     wchar_t szClass[] = L"";
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, kExtTableKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                           key.put(), nullptr) != ERROR_SUCCESS)
+    {
         return false;
+    }
 
     ::RegSetValueExW(key.get(), pszStation, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dwValue), sizeof(dwValue));
     return true;
@@ -62,13 +70,17 @@ bool SetExtTableValue(const wchar_t* pszStation, DWORD dwValue)
 bool CTollam::SetExternalPreset(const wchar_t* pszStation, DWORD dwChannel)
 {
     if (pszStation == nullptr || *pszStation == L'\0')
+    {
         return false;
+    }
     // A missing entry reads as all bits set, so that identifier counts as
     // already stored.
     DWORD dwStored = 0xFFFFFFFF;
     GetExtTableValue(pszStation, &dwStored);
     if (dwStored == dwChannel)
+    {
         return false;
+    }
     return SetExtTableValue(pszStation, dwChannel);
 }
 
@@ -76,7 +88,9 @@ bool DeleteKeyTree(HKEY hParent, const wchar_t* pszPath)
 {
     afx::RegKey key;
     if (::RegOpenKeyExW(hParent, pszPath, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    {
         return false;
+    }
 
     // Collect the names first: deleting while enumerating would shift the
     // indices under the enumeration.
@@ -86,11 +100,15 @@ bool DeleteKeyTree(HKEY hParent, const wchar_t* pszPath)
         wchar_t szName[kKeyNameChars] = {};
         DWORD cchName = kKeyNameChars;
         if (::RegEnumKeyExW(key.get(), dwIndex, szName, &cchName, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        {
             break;
+        }
         subkeys.emplace_back(szName);
     }
     for (const CString& strName : subkeys)
+    {
         DeleteKeyTree(key.get(), strName);
+    }
 
     // A key is deleted once nothing holds it open here.
     key.reset();
@@ -102,14 +120,18 @@ void DeleteMakerKeyIfEmpty(const wchar_t* pszMakerKey)
 {
     afx::RegKey key;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, pszMakerKey, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+    {
         return;
+    }
 
     wchar_t szName[kKeyNameChars] = {};
     DWORD cchName = kKeyNameChars;
     const LONG lResult = ::RegEnumKeyExW(key.get(), 0, szName, &cchName, nullptr, nullptr, nullptr, nullptr);
     key.reset();
     if (lResult == ERROR_NO_MORE_ITEMS)
+    {
         ::RegDeleteKeyW(HKEY_CURRENT_USER, pszMakerKey);
+    }
 }
 
 void DeleteMakerSubkey(const wchar_t* pszName)
@@ -119,7 +141,9 @@ void DeleteMakerSubkey(const wchar_t* pszName)
     // tool's settings.
     const CString strName(pszName ? pszName : L"");
     if (strName.GetLength() == 0 || CString(strName).Trim(L'\\').IsEmpty())
+    {
         return;
+    }
 
     CString strMakerKey;
     strMakerKey.Format(L"Software\\%ls", kMakerName);
@@ -127,7 +151,9 @@ void DeleteMakerSubkey(const wchar_t* pszName)
     strSubkey.AppendFormat(L"\\%ls", strName.GetString());
 
     if (!DeleteKeyTree(HKEY_CURRENT_USER, strSubkey))
+    {
         return;
+    }
     DeleteMakerKeyIfEmpty(strMakerKey);
 }
 

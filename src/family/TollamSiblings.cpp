@@ -27,9 +27,13 @@ CString tollam::ProgramFolder()
     {
         const DWORD cch = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (cch == 0)
+        {
             return CString();
+        }
         if (cch < path.size())
+        {
             break;
+        }
         path.assign(path.size() * 2, L'\0');
     }
     CString strPath(path.data());
@@ -41,14 +45,18 @@ CString tollam::FileBeside(const CString& strFolder, const wchar_t* pszFile)
 {
     const CString strPath = strFolder + pszFile;
     if (::GetFileAttributesW(strPath) == INVALID_FILE_ATTRIBUTES)
+    {
         return CString();
+    }
     return strPath;
 }
 
 bool tollam::StartPomFray(const CString& strPath, bool bSilent)
 {
     if (strPath.IsEmpty())
+    {
         return false;
+    }
 
     // The executable is named explicitly, so nothing is looked for along the
     // command line; its path is quoted there, so that a folder with blanks
@@ -56,7 +64,9 @@ bool tollam::StartPomFray(const CString& strPath, bool bSilent)
     CString strCommandLine;
     strCommandLine.Format(L"\"%ls\"", strPath.GetString());
     if (bSilent)
+    {
         strCommandLine += kPomFraySilent;
+    }
 
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
@@ -115,7 +125,9 @@ bool CTollam::CheckPomFrayExecute()
 void CTollam::SendPomFrayExecute(HWND hWnd, DWORD dwCode)
 {
     if (!m_hPomFrayWnd)
+    {
         return;
+    }
     COPYDATASTRUCT data = {};
     data.dwData = dwCode;
     data.cbData = 0;

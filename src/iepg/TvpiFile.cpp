@@ -70,7 +70,9 @@ template <size_t N> const Key* FindKey(const Key (&keys)[N], const CString& strL
     {
         const size_t cch = std::wcslen(key.pszKey);
         if (static_cast<size_t>(strLine.GetLength()) >= cch && std::wmemcmp(strLine.GetString(), key.pszKey, cch) == 0)
+        {
             return &key;
+        }
     }
     return nullptr;
 }
@@ -147,7 +149,9 @@ CTvpiFile CTvpiFile::FromText(const void* pText, size_t cbText)
     char szText[kMaxBytes + 1];
     const size_t cb = !pText ? 0 : cbText < kMaxBytes ? cbText : kMaxBytes;
     if (cb)
+    {
         std::memcpy(szText, pText, cb);
+    }
     szText[cb] = '\0';
     CTvpiFile doc;
     doc.LoadText(szText);
@@ -163,7 +167,9 @@ void CTvpiFile::Load(const wchar_t* pszFileName)
 {
     CStdioFile file;
     if (!file.Open(pszFileName, CStdioFile::modeRead | CStdioFile::typeText))
+    {
         return;
+    }
     char szText[kMaxBytes + 1];
     const unsigned cb = file.Read(szText, kMaxBytes);
     szText[cb] = '\0';
@@ -189,12 +195,18 @@ void CTvpiFile::LoadText(const char* pszText)
 
     const int iLf = strText.Find(L'\n');
     if (iLf < 0)
+    {
         return;
+    }
     const CString strFirst = strText.Left(iLf);
     if (NamesType(strFirst, kAnalogType))
+    {
         ParseTvpi(strText.Mid(iLf + 1));
+    }
     else if (NamesType(strFirst, kDigitalType))
+    {
         ParseTvpid(strText.Mid(iLf + 1));
+    }
 }
 
 void CTvpiFile::ParseTvpi(const CString& strRest)
@@ -269,20 +281,26 @@ void CTvpiFile::Parse(CString strRest, bool bDigital)
             }
         }
         if (strLine.IsEmpty())
+        {
             break;
+        }
     }
     m_strDescription = strRest.Mid(iPos);
 
     // Without all five date and time lines the programme's time cannot be
     // read: the same error as a field out of range.
     if (!year.bSeen || !month.bSeen || !date.bSeen || !start.bSeen || !end.bSeen)
+    {
         AtlThrow(E_FAIL);
+    }
 
     const CTime tStart(year.nValue, month.nValue, date.nValue, start.nHour, start.nMinute, 0);
     CTime tEnd(year.nValue, month.nValue, date.nValue, end.nHour, end.nMinute, 0);
     // The programme runs past midnight.
     if (tEnd < tStart)
+    {
         tEnd += CTimeSpan(86400);
+    }
     m_tStart = tStart;
     m_tEnd = tEnd;
 }

@@ -301,7 +301,9 @@ int CmAgicTV::GetNumOfExternalInput()
 bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
 {
     if (!m_bOpen)
+    {
         return false;
+    }
 
     RESERVEINFO defaults;
     if (!pReserve)
@@ -312,14 +314,20 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
 
     auto pfnSet = tv::GetEntry<tv::TvmSetReservation>(m_hTvmCtl.get());
     if (!pfnSet)
+    {
         return false;
+    }
     // A registration asked for by a handler that runs inside another's wait
     // (a second import handed over meanwhile) is refused.
     const ArmedRegistration armed;
     if (!armed.IsArmed())
+    {
         return false;
+    }
     if (pfnSet(m_hTvm, bFlag ? 1 : 0, &pReserve->m_tvmReserve) != 0)
+    {
         return false;
+    }
 
     // mAgicTV5 answers through the notification, possibly from a thread of its
     // own. Wait for it, bounded by time, asleep between messages.
@@ -335,7 +343,9 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
         if (armed.Take(nCode, dwReserveID))
         {
             if (nCode != kReservationMade)
+            {
                 break;
+            }
             // A reservation other than the one asked for is the late answer
             // of an earlier registration that gave up waiting: not this one's.
             made.m_strStation = pReserve->m_strStation;
@@ -347,11 +357,15 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
         }
         const ULONGLONG ullWaited = ::GetTickCount64() - ullStart;
         if (bQuit || ullWaited >= dwBound)
+        {
             break;
+        }
         bQuit = !WaitServingMessages(dwBound - static_cast<DWORD>(ullWaited));
     }
     if (!bMade)
+    {
         return false;
+    }
 
     // The reservation as mAgicTV5 stored it, but with the station and kind the
     // caller gave: mAgicTV5's record has no room for them.

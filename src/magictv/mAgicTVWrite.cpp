@@ -34,7 +34,9 @@ std::vector<HWND> OwnNewReservationWindows()
         DWORD dwProcessId = 0;
         ::GetWindowThreadProcessId(hWnd, &dwProcessId);
         if (dwProcessId == ::GetCurrentProcessId())
+        {
             windows.push_back(hWnd);
+        }
     }
     return windows;
 }
@@ -63,7 +65,9 @@ public:
         m_confirmation.before = OwnNewReservationWindows();
         m_pThread = AfxBeginThread(pfnProc, &m_confirmation, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
         if (!m_pThread)
+        {
             return false;
+        }
         m_pThread->m_bAutoDelete = FALSE;
         m_pThread->ResumeThread();
         return true;
@@ -72,7 +76,9 @@ public:
     void Stop()
     {
         if (!m_pThread)
+        {
             return;
+        }
         m_confirmation.bStop = true;
         ::WaitForSingleObject(m_pThread->m_hThread, INFINITE);
         delete m_pThread;
@@ -101,7 +107,9 @@ UINT __cdecl CmAgicTV::NewReserveConfirmProc(LPVOID pParam)
         {
             const std::vector<HWND>& before = pConfirmation->before;
             if (std::find(before.begin(), before.end(), hWnd) != before.end())
+            {
                 continue;
+            }
             // The button may not be made yet: the next look finds it.
             HWND hOk = ::GetDlgItem(hWnd, IDOK);
             if (hOk && !pConfirmation->bStop)
@@ -118,7 +126,9 @@ UINT __cdecl CmAgicTV::NewReserveConfirmProc(LPVOID pParam)
 bool CmAgicTV::SetReserve(PROGRAMINFO* pProgram)
 {
     if (!CheckReserve(pProgram, nullptr))
+    {
         return false;
+    }
 
     RESERVEINFO reserve;
     _MakeWorkingRecord(&reserve, pProgram);
@@ -128,7 +138,9 @@ bool CmAgicTV::SetReserve(PROGRAMINFO* pProgram)
     // Presses OK in mAgicTV5's window once it shows.
     NewReserveConfirmer confirmer;
     if (!confirmer.Start(&CmAgicTV::NewReserveConfirmProc))
+    {
         return false;
+    }
     const bool bMade = _SetReservation(&reserve, true);
     confirmer.Stop();
     return bMade;
@@ -139,7 +151,9 @@ bool CmAgicTV::SetReserveDlg(PROGRAMINFO* pProgram)
     RESERVEINFO reserve;
     _MakeWorkingRecord(&reserve, pProgram);
     if (!_SetReservation(&reserve, true))
+    {
         return false;
+    }
     _SetProgramInfo(pProgram, &reserve);
     return true;
 }
@@ -152,7 +166,9 @@ bool CmAgicTV::_PrepareUpdate(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
     // it), then the programme's own fields over it. Without one there is
     // nothing to change: a change is never sent under ID 0.
     if (!_FindReservation(pReserve))
+    {
         return false;
+    }
     _SetReserveInfo(pReserve, pProgram);
     return true;
 }
@@ -167,7 +183,9 @@ bool CmAgicTV::UpdateReserveDlg(PROGRAMINFO* pProgram)
 {
     RESERVEINFO reserve;
     if (!_PrepareUpdate(&reserve, pProgram) || !_UpdateContinueReservationDlg(&reserve))
+    {
         return false;
+    }
     // The reservation as the user left it in mAgicTV5's dialog.
     _SetProgramInfo(pProgram, &reserve);
     return true;
@@ -182,7 +200,9 @@ bool CmAgicTV::DeleteReserve(PROGRAMINFO* pProgram)
         // reservation stays in mAgicTV5 with its entry; a weekly one goes.
         const bool bStopped = _StopRecoding(pProgram->m_dwReserveID);
         if ((pProgram->m_dwContinue & 0xFF) == 0)
+        {
             return bStopped;
+        }
     }
     return _DeleteReservation(pProgram->m_dwReserveID);
 }
@@ -190,7 +210,9 @@ bool CmAgicTV::DeleteReserve(PROGRAMINFO* pProgram)
 bool CmAgicTV::_RecordAccepted(DWORD dwResult, RESERVEINFO* pReserve)
 {
     if (dwResult != 0)
+    {
         return false;
+    }
     _SetExSchedule(pReserve);
     return true;
 }
@@ -198,7 +220,9 @@ bool CmAgicTV::_RecordAccepted(DWORD dwResult, RESERVEINFO* pReserve)
 bool CmAgicTV::_UpdateContinueReservation(RESERVEINFO* pReserve)
 {
     if (!m_bOpen)
+    {
         return false;
+    }
     auto pfn = tv::GetEntry<tv::TvmModifyReservation>(m_hTvmCtl.get());
     tagTVMRESERVEINFO* pInfo = &pReserve->m_tvmReserve;
     return pfn && _RecordAccepted(pfn(m_hTvm, pInfo->dwReserveID, pInfo), pReserve);
@@ -207,10 +231,14 @@ bool CmAgicTV::_UpdateContinueReservation(RESERVEINFO* pReserve)
 bool CmAgicTV::_UpdateContinueReservationDlg(RESERVEINFO* pReserve)
 {
     if (!m_bOpen)
+    {
         return false;
+    }
     auto pfn = tv::GetEntry<tv::TvmOpenModifyReservationDialog>(m_hTvmCtl.get());
     if (!pfn)
+    {
         return false;
+    }
     tagTVMRESERVEINFO* pInfo = &pReserve->m_tvmReserve;
     const DWORD dwResult = pfn(m_hTvm, pInfo->dwReserveID, pInfo);
     // mAgicTV5 documents one meaning of a non-zero answer from its change
@@ -222,7 +250,9 @@ bool CmAgicTV::_UpdateContinueReservationDlg(RESERVEINFO* pReserve)
 bool CmAgicTV::_UpdateRecoding(RESERVEINFO* pReserve)
 {
     if (!m_bOpen)
+    {
         return false;
+    }
     auto pfn = tv::GetEntry<tv::TvmModifyRunningReservation>(m_hTvmCtl.get());
     tagTVMRESERVEINFO* pInfo = &pReserve->m_tvmReserve;
     return pfn && _RecordAccepted(pfn(m_hTvm, 1, pInfo->dwReserveID, pInfo), pReserve);
@@ -231,7 +261,9 @@ bool CmAgicTV::_UpdateRecoding(RESERVEINFO* pReserve)
 bool CmAgicTV::_StopRecoding(unsigned long ulReserveID)
 {
     if (!m_bOpen)
+    {
         return false;
+    }
     auto pfnStop = tv::GetEntry<tv::TvmStopReservation>(m_hTvmCtl.get());
     return pfnStop && pfnStop(m_hTvm, 0, static_cast<DWORD>(ulReserveID)) == 0;
 }
@@ -239,10 +271,14 @@ bool CmAgicTV::_StopRecoding(unsigned long ulReserveID)
 bool CmAgicTV::_DeleteReservation(unsigned long ulReserveID)
 {
     if (!m_bOpen)
+    {
         return false;
+    }
     auto pfnDelete = tv::GetEntry<tv::TvmDeleteReservation>(m_hTvmCtl.get());
     if (!pfnDelete || pfnDelete(m_hTvm, static_cast<DWORD>(ulReserveID)) != 0)
+    {
         return false;
+    }
     _DeleteExSchedule(nullptr);
     return true;
 }

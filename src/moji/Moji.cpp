@@ -18,9 +18,13 @@ unsigned int ToWide(afx::CodePage cp, wchar_t* pszDst, const char* pszSrc, unsig
 {
     const int need = afx::MultiByteToWide(cp, pszSrc, -1, nullptr, 0);
     if (need <= 0)
+    {
         return 0;
+    }
     if (static_cast<unsigned int>(need) < nSize && pszDst)
+    {
         afx::MultiByteToWide(cp, pszSrc, -1, pszDst, CapacityOf(nSize));
+    }
     return static_cast<unsigned int>(need);
 }
 
@@ -43,9 +47,13 @@ unsigned int CMoji::unicodeToSjis(char* pszDst, const wchar_t* pszSrc, unsigned 
 {
     const int need = afx::WideToMultiByte(afx::CodePage::Ansi, pszSrc, -1, nullptr, 0);
     if (need <= 0)
+    {
         return 0;
+    }
     if (static_cast<unsigned int>(need) < nSize && pszDst)
+    {
         afx::WideToMultiByte(afx::CodePage::Ansi, pszSrc, -1, pszDst, CapacityOf(nSize));
+    }
     return static_cast<unsigned int>(need);
 }
 

@@ -35,16 +35,22 @@ CString CMoji::GetFindString(const wchar_t* pszText, const wchar_t* pszStart, co
 {
     const CString strText(pszText);
     if (!pszStart || !pszEnd)
+    {
         return CString();
+    }
     const int iStart = strText.Find(pszStart);
     if (iStart < 0)
+    {
         return CString();
+    }
     // The end marker is searched from the start marker on, the start marker
     // itself included.
     const CString strCut = strText.Mid(iStart);
     const int iEnd = strCut.Find(pszEnd);
     if (iEnd < 0)
+    {
         return CString();
+    }
     return strCut.Left(iEnd + static_cast<int>(std::wcslen(pszEnd)));
 }
 
@@ -73,7 +79,9 @@ CString CMoji::SplitString(CString& strLine, const wchar_t* pszSeparator)
 CString CMoji::SplitCSV(CString& strLine)
 {
     if (strLine.IsEmpty() || strLine[0] != L'"')
+    {
         return SplitString(strLine, L",");
+    }
 
     // A quoted field ends at the first quotation mark followed by a comma or
     // by the end of the line; every other quotation mark stays in the field.
@@ -83,7 +91,9 @@ CString CMoji::SplitCSV(CString& strLine)
     {
         strField += SplitString(strLine, L"\"");
         if (strLine.IsEmpty() || strLine[0] == L',')
+        {
             break;
+        }
         strField += L'"';
     }
     strLine = strLine.Mid(1);
@@ -114,14 +124,18 @@ CString CMoji::ReplaceTag(const wchar_t* pszText)
     };
     CString str(pszText);
     for (const auto& r : kReplacements)
+    {
         str.Replace(r.pszFrom, r.pszTo);
+    }
     return str;
 }
 
 CString CMoji::StringStation(const wchar_t* pszStation)
 {
     if (!pszStation || !*pszStation)
+    {
         return CString(L"\u226A不明\u226B"); // ≪不明≫ with U+226A and U+226B
+    }
     return CString(pszStation);
 }
 
@@ -154,13 +168,19 @@ CString CMoji::BytesToString(ULONGLONG nBytes)
         // Remainders of 1009 and more would need three digits; two are shown.
         int nFraction = (nRemainder - 9) / 10;
         if (nFraction > 99)
+        {
             nFraction = 99;
+        }
         str.Format(L"%d.%02d", nQuotient, nFraction);
     }
     else if (nQuotient < 100)
+    {
         str.Format(L"%d.%01d", nQuotient, (nRemainder - 99) / 100);
+    }
     else
+    {
         str.Format(L"%d", nQuotient);
+    }
     str += kUnits[nUnit];
     return str;
 }

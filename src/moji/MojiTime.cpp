@@ -33,7 +33,9 @@ struct LocalFields
     {
         struct tm fields = {};
         if (!t.GetLocalTm(&fields))
+        {
             return;
+        }
         nYear = fields.tm_year + 1900;
         nMonth = fields.tm_mon + 1;
         nDay = fields.tm_mday;
@@ -55,7 +57,9 @@ int ReadPiece(const CString& str, int iFirst, int nCount)
 CString CMoji::StringGenre(unsigned long dwGenre)
 {
     if (dwGenre >= sizeof kGenreNames / sizeof kGenreNames[0])
+    {
         return CString();
+    }
     return CString(kGenreNames[dwGenre]);
 }
 
@@ -110,7 +114,9 @@ CString CMoji::StringContinueWeek(unsigned long dwWeek)
     for (int bit = 0; bit < 7; ++bit)
     {
         if (dwWeek & (1ul << bit))
+        {
             str.AppendFormat(L"[%ls]", kWeekNames[bit + 1]);
+        }
     }
     return str;
 }
@@ -130,7 +136,9 @@ CTime CMoji::StringToTime(const wchar_t* pszDate, const wchar_t* pszTime)
     strDate.Remove(L'年');
     strDate.Remove(L'月');
     if (strDate == L"0000000000")
+    {
         return CTime::GetCurrentTime();
+    }
 
     CString strTime(pszTime);
     strTime.Remove(L':');
@@ -140,6 +148,8 @@ CTime CMoji::StringToTime(const wchar_t* pszDate, const wchar_t* pszTime)
             ReadPiece(strTime, 2, 2), 0);
     // Round to the nearest minute, a half minute going up.
     if (ReadPiece(strTime, 4, 2) >= 30)
+    {
         t += CTimeSpan(60);
+    }
     return t;
 }

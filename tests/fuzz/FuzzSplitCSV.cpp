@@ -14,7 +14,9 @@ CString ToLine(const uint8_t* data, size_t size)
 {
     CString str;
     for (size_t i = 0; i < size; ++i)
+    {
         str += static_cast<wchar_t>(data[i]);
+    }
     return str;
 }
 
@@ -34,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const CString strField = moji.SplitCSV(strLine);
         const int cchUsed = cchBefore - strLine.GetLength();
         if (cchBefore > 0 && cchUsed <= 0)
+        {
             __builtin_trap();
+        }
         if (strField.GetLength() > cchUsed)
+        {
             __builtin_trap();
+        }
     } while (!strLine.IsEmpty());
 
     // A cleaned text written into a quoted field ends that field only at its
@@ -44,6 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const CString strClean = moji.ReplaceTag(strInput);
     CString strCsv = L"\"" + strClean + L"\",tail";
     if (moji.SplitCSV(strCsv) != strClean || strCsv != L"tail")
+    {
         __builtin_trap();
+    }
     return 0;
 }

@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const CTime t = moji.StringToTime(text.c_str());
         if (t.GetTime() % 60 != 0)
+        {
             __builtin_trap();
+        }
     }
     catch (const CAtlException&)
     {
@@ -34,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const CTime t = moji.StringToTime(date.c_str(), time.c_str());
         if (t.GetTime() % 60 != 0)
+        {
             __builtin_trap();
+        }
     }
     catch (const CAtlException&)
     {

@@ -14,11 +14,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int cchMax = static_cast<int>(CTvpiFile::kMaxChars) - 1;
         if (doc.m_strStation.GetLength() > cchMax || doc.m_strTitle.GetLength() > cchMax ||
             doc.m_strSubtitle.GetLength() > cchMax || doc.m_strDescription.GetLength() > cchMax)
+        {
             __builtin_trap();
+        }
         if (doc.m_tEnd < doc.m_tStart)
+        {
             __builtin_trap();
+        }
         if (doc.GetGenre() > 11)
+        {
             __builtin_trap();
+        }
     }
     catch (const CAtlException&)
     {

@@ -34,7 +34,9 @@ inline TempDir::TempDir()
     {
         m_path = base / ("yorvane-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(++counter));
         if (std::filesystem::create_directories(m_path))
+        {
             break;
+        }
     }
 }
 

@@ -15,7 +15,9 @@ public:
         const char* old = std::getenv("TZ");
         m_hadOld = old != nullptr;
         if (m_hadOld)
+        {
             m_old = old;
+        }
         Set(tz);
     }
     ~ScopedTimeZone() { Set(m_hadOld ? m_old.c_str() : nullptr); }
@@ -30,9 +32,13 @@ private:
         _tzset();
 #else
         if (tz)
+        {
             setenv("TZ", tz, 1);
+        }
         else
+        {
             unsetenv("TZ");
+        }
         tzset();
 #endif
     }

@@ -112,7 +112,9 @@ std::string WeeklyKey(unsigned weekdays, const SYSTEMTIME& start)
 {
     std::string key = "WEK";
     for (int day = 0; day < 7; ++day)
+    {
         key += (weekdays >> day & 1) ? '1' : '0';
+    }
     char time[16];
     std::snprintf(time, sizeof time, "_%02d:%02d", start.wHour, start.wMinute);
     return key + time;
@@ -156,7 +158,9 @@ DWORD PresetOf(const wchar_t* station)
     DWORD cb = sizeof value;
     if (::RegGetValueW(HKEY_CURRENT_USER, kPresetTableKey, station, RRF_RT_REG_DWORD, nullptr, &value, &cb) !=
         ERROR_SUCCESS)
+    {
         return 0xFFFFFFFF;
+    }
     return value;
 }
 
@@ -165,7 +169,9 @@ ULONGLONG PresetTableWritten()
 {
     HKEY hKey = nullptr;
     if (::RegOpenKeyExW(HKEY_CURRENT_USER, kPresetTableKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    {
         return 0;
+    }
     FILETIME ft = {};
     ::RegQueryInfoKeyW(hKey, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                        &ft);
@@ -570,7 +576,9 @@ TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
     EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start waited for the running import";
     EXPECT_TRUE(::IsWindow(window));
     for (HWND hwnd : ui::FindWindows(kAppTitle))
+    {
         EXPECT_FALSE(ui::IsMessageBox(hwnd)) << "the handed-over file was imported inside the running import";
+    }
 
     EXPECT_TRUE(ui::PressButton(window, IDOK));
     HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
@@ -692,20 +700,26 @@ TEST_P(ImportUpdateRefusedTest, TellsTheUserUnlessTheyCancelled)
     standin::State state = TwoInputs(c.dialogs);
     state.switches.bCallLog = true;
     if (c.failing != nullptr)
+    {
         state.switches.failing = {{c.failing, 7}};
+    }
     Store(first, state, 0, false);
 
     ui::Process yorvane;
     HWND dialog = OpenUpdateDialog(yorvane, first);
     ASSERT_NE(dialog, nullptr) << "no update dialog";
     if (c.gone)
+    {
         scene.WriteState(state);
+    }
     const std::string before = scene.ReadFile(L"standin\\state.txt");
     const std::string schedule = Schedule();
 
     EXPECT_TRUE(ui::PressButton(dialog, c.button));
     if (c.told)
+    {
         ExpectMessage(kNotChanged);
+    }
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the program did not close";
 
     EXPECT_EQ(scene.ReadFile(L"standin\\state.txt"), before);
@@ -728,7 +742,9 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
     // Five here; YORVANE_SIMULTANEOUS_STARTS asks for more in a longer run.
     int count = 5;
     if (const char* starts = std::getenv("YORVANE_SIMULTANEOUS_STARTS"))
+    {
         count = std::max(2, std::atoi(starts));
+    }
     scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
 
     // One station, a programme an hour apart for each start.
@@ -757,9 +773,13 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
                 for (HWND hwnd : ui::FindWindows(kAppTitle))
                 {
                     if (ui::IsMessageBox(hwnd))
+                    {
                         ++boxes;
+                    }
                     else
+                    {
                         ++dialogs;
+                    }
                 }
                 mostDialogs = std::max(mostDialogs.load(), dialogs);
                 ::Sleep(5);
@@ -778,7 +798,9 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
     {
         const ULONGLONG now = ::GetTickCount64();
         if (start->WaitForExit(now < deadline ? static_cast<DWORD>(deadline - now) : 0))
+        {
             ++ended;
+        }
     }
     done = true;
     watcher.join();

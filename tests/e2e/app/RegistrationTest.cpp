@@ -25,7 +25,9 @@ protected:
     static void RemoveKeys()
     {
         for (const wchar_t* key : kWrittenKeys)
+        {
             ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
+        }
     }
 
     static std::wstring Text(const wchar_t* key, const wchar_t* name)
@@ -33,7 +35,9 @@ protected:
         wchar_t buffer[1024] = {};
         DWORD cb = sizeof buffer;
         if (::RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, buffer, &cb) != ERROR_SUCCESS)
+        {
             return L"<missing>";
+        }
         return buffer;
     }
 };

@@ -18,7 +18,9 @@ const wchar_t kFoldersKey[] = L"Software\\Tollam\\Folders";
 void Copy(const std::wstring& from, const std::wstring& to)
 {
     if (!::CopyFileW(from.c_str(), to.c_str(), FALSE))
+    {
         throw std::runtime_error("cannot copy a file into the scene");
+    }
 }
 
 void RemoveTree(const std::wstring& folder)
@@ -26,7 +28,9 @@ void RemoveTree(const std::wstring& folder)
     // SHFileOperation wants a list ended by two NULs.
     std::wstring from = folder;
     if (!from.empty() && from.back() == L'\\')
+    {
         from.pop_back();
+    }
     from.push_back(L'\0');
     SHFILEOPSTRUCTW op = {};
     op.wFunc = FO_DELETE;
@@ -50,18 +54,26 @@ Scene::Scene(StandIn standIn)
 
     Copy(ui::ExecutableFolder() + L"Yorvane.exe", ProgramPath());
     if (standIn == StandIn::Present)
+    {
         CopyStandIn(L"app");
+    }
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", (m_folder + L"standin").c_str());
 }
 
 Scene::~Scene()
 {
     if (m_pathChanged)
+    {
         ::SetEnvironmentVariableW(L"PATH", m_path.c_str());
+    }
     if (m_dataRedirected)
+    {
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kFoldersKey, L"Datas");
+    }
     for (const std::wstring& station : m_stations)
+    {
         ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, station.c_str());
+    }
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", nullptr);
     RemoveTree(m_folder);
 }
@@ -79,7 +91,9 @@ std::wstring Scene::CopyStandIn(const std::wstring& folder) const
     std::wstring to = m_folder + folder;
     ::CreateDirectoryW(to.c_str(), nullptr);
     if (!to.empty() && to.back() == L'\\')
+    {
         to.pop_back();
+    }
     const std::wstring built = ui::ExecutableFolder();
     Copy(built + L"TvpAcs.dll", to + L"\\TvpAcs.dll");
     Copy(built + L"TvmCtl.dll", to + L"\\TvmCtl.dll");
@@ -109,7 +123,9 @@ standin::State Scene::ReadState() const
     standin::State state;
     std::wstring error;
     if (!standin::ParseState(ReadFile(L"standin\\state.txt"), state, error))
+    {
         throw std::runtime_error("the stand-in's state file has a fault: " + standin::WideToUtf8(error));
+    }
     return state;
 }
 
@@ -125,7 +141,9 @@ bool Scene::Start(ui::Process& process, const std::wstring& argument, const std:
 {
     std::wstring cmd = L"\"" + (program.empty() ? ProgramPath() : program) + L"\"";
     if (!argument.empty())
+    {
         cmd += L" " + argument;
+    }
     // Started from the scene's folder, as a browser starts a handler from its
     // own folder.
     return process.Start(cmd, m_folder.c_str());
@@ -143,7 +161,9 @@ void Scene::RedirectDataFolder()
     ::CreateDirectoryW(data.c_str(), nullptr);
     const DWORD cb = static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t));
     if (::RegSetKeyValueW(HKEY_CURRENT_USER, kFoldersKey, L"Datas", REG_SZ, data.c_str(), cb) != ERROR_SUCCESS)
+    {
         throw std::runtime_error("cannot redirect the data folder");
+    }
     m_dataRedirected = true;
 }
 

@@ -34,10 +34,14 @@ std::wstring LoadedFrom(DWORD processId, const wchar_t* name)
     {
         snap = ::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
         if (snap == INVALID_HANDLE_VALUE)
+        {
             ::Sleep(20);
+        }
     }
     if (snap == INVALID_HANDLE_VALUE)
+    {
         return L"(no snapshot)";
+    }
     std::wstring folder;
     MODULEENTRY32W entry = {};
     entry.dwSize = sizeof entry;
@@ -81,7 +85,9 @@ public:
                 ::SetEvent(ready);
                 MSG msg;
                 while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
+                {
                     ::DispatchMessageW(&msg);
+                }
             });
         ::WaitForSingleObject(ready, INFINITE);
         ::CloseHandle(ready);
@@ -119,7 +125,9 @@ private:
             return self->m_answer;
         }
         if (message == WM_DESTROY)
+        {
             ::PostQuitMessage(0);
+        }
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
@@ -354,7 +362,9 @@ TEST_P(LibraryLoadTest, NeverFromTheFolderTheProgramIsStartedIn)
     const std::wstring start = scene.CopyStandIn(L"");
     std::wstring expected;
     if (c.folder)
+    {
         expected = scene.CopyStandIn(c.folder);
+    }
     if (c.onPath)
     {
         // The start folder as it stands and as a relative entry, and an empty
@@ -367,7 +377,9 @@ TEST_P(LibraryLoadTest, NeverFromTheFolderTheProgramIsStartedIn)
     HWND window = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs);
     ASSERT_NE(window, nullptr) << "nothing titled Yorvane showed";
     for (const wchar_t* library : {L"TvpAcs.dll", L"TvmCtl.dll"})
+    {
         EXPECT_EQ(LoadedFrom(yorvane.Id(), library), expected) << library;
+    }
     if (c.folder)
     {
         EXPECT_FALSE(ui::IsMessageBox(window));

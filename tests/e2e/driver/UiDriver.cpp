@@ -17,7 +17,9 @@ BOOL CALLBACK CollectByTitle(HWND hwnd, LPARAM param)
 {
     FindContext* ctx = reinterpret_cast<FindContext*>(param);
     if (WindowText(hwnd) == ctx->title)
+    {
         ctx->found.push_back(hwnd);
+    }
     return TRUE;
 }
 
@@ -44,10 +46,14 @@ HWND WaitForWindow(const wchar_t* title, DWORD timeoutMs, bool (*match)(HWND))
         for (HWND hwnd : FindWindows(title))
         {
             if (::IsWindowVisible(hwnd) && (!match || match(hwnd)))
+            {
                 return hwnd;
+            }
         }
         if (::GetTickCount64() >= deadline)
+        {
             return nullptr;
+        }
         ::Sleep(kPollMs);
     }
 }
@@ -58,7 +64,9 @@ bool WaitForWindowGone(HWND hwnd, DWORD timeoutMs)
     while (::IsWindow(hwnd))
     {
         if (::GetTickCount64() >= deadline)
+        {
             return false;
+        }
         ::Sleep(kPollMs);
     }
     return true;
@@ -70,7 +78,9 @@ std::wstring WindowText(HWND hwnd)
     // controls of another process.
     const LRESULT len = ::SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
     if (len <= 0)
+    {
         return std::wstring();
+    }
     std::wstring text(static_cast<size_t>(len) + 1, L'\0');
     const LRESULT got = ::SendMessageW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(&text[0]));
     text.resize(got > 0 ? static_cast<size_t>(got) : 0);
@@ -106,7 +116,9 @@ bool HasIcon(HWND box)
     for (HWND child = ::GetWindow(box, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
     {
         if ((::GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
+        {
             return true;
+        }
     }
     return false;
 }
@@ -115,7 +127,9 @@ bool PressButton(HWND dialog, int id)
 {
     HWND button = ::GetDlgItem(dialog, id);
     if (!button || !::IsWindowEnabled(button))
+    {
         return false;
+    }
     // What a click on the button sends its dialog. BM_CLICK would simulate
     // the mouse instead, which Wine does not always complete for a window of
     // another process that is not in the foreground.
@@ -126,7 +140,9 @@ bool SetEditText(HWND dialog, int id, const std::wstring& text)
 {
     HWND edit = ::GetDlgItem(dialog, id);
     if (!edit)
+    {
         return false;
+    }
     return ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str())) != FALSE;
 }
 
@@ -163,7 +179,9 @@ DWORD Process::ExitCode() const
 {
     DWORD code = STILL_ACTIVE;
     if (m_info.hProcess)
+    {
         ::GetExitCodeProcess(m_info.hProcess, &code);
+    }
     return code;
 }
 

@@ -34,7 +34,9 @@ std::wstring LogPath()
     wchar_t value[MAX_PATH * 2] = {};
     const DWORD cch = ::GetEnvironmentVariableW(L"POMFRAY_STANDIN_LOG", value, MAX_PATH * 2);
     if (cch > 0 && cch < MAX_PATH * 2)
+    {
         return value;
+    }
 
     wchar_t self[MAX_PATH * 2] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
@@ -55,7 +57,9 @@ void Record(const std::wstring& line)
     const HANDLE file = ::CreateFileW(s_logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
+    {
         return;
+    }
     DWORD written = 0;
     ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     ::CloseHandle(file);
@@ -108,7 +112,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int)
     wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     Record(L"argc\t" + std::to_wstring(argc));
     for (int i = 0; argv && i < argc; ++i)
+    {
         Record(L"arg\t" + std::to_wstring(i) + L"\t" + argv[i]);
+    }
     ::LocalFree(argv);
 
     WNDCLASSW wc = {};

@@ -36,7 +36,9 @@ bool YorvaneRuns()
 {
     HANDLE h = ::OpenMutexW(SYNCHRONIZE, FALSE, kMutexName);
     if (!h)
+    {
         return false;
+    }
     ::CloseHandle(h);
     return true;
 }
@@ -51,16 +53,22 @@ int wmain(int argc, wchar_t** argv)
     for (int i = 1; i < argc; ++i)
     {
         if (std::wcscmp(argv[i], L"--answer") == 0)
+        {
             answer = true;
+        }
         else if (std::wcscmp(argv[i], L"--linger") == 0 && i + 1 < argc)
+        {
             lingerMs = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10));
+        }
     }
 
     const ULONGLONG started = ::GetTickCount64();
     while (!YorvaneRuns())
     {
         if (::GetTickCount64() - started > startMs)
+        {
             return 1;
+        }
         ::Sleep(50);
     }
 
@@ -72,13 +80,17 @@ int wmain(int argc, wchar_t** argv)
             for (HWND hwnd : ui::FindWindows(title))
             {
                 if (!::IsWindowVisible(hwnd) || !seen.insert(hwnd).second)
+                {
                     continue;
+                }
                 ::Sleep(200); // let the window paint its texts
                 PrintLine("window", title);
                 for (const std::wstring& text : ui::ChildTexts(hwnd))
                 {
                     if (!text.empty())
+                    {
                         PrintLine("text", text);
+                    }
                 }
                 const bool ours = std::wcscmp(title, L"Yorvane") == 0 ? ui::IsMessageBox(hwnd)
                                                                       : std::wcscmp(title, L"更新予約情報") == 0;

@@ -39,7 +39,9 @@ public:
     {
         HKEY hKey = nullptr;
         if (::RegOpenKeyExW(m_hRoot, subKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        {
             return false;
+        }
         ::RegCloseKey(hKey);
         return true;
     }
@@ -50,7 +52,9 @@ public:
         DWORD type = REG_NONE;
         DWORD cb = 0;
         if (::RegGetValueW(m_hRoot, subKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, nullptr, &cb) != ERROR_SUCCESS)
+        {
             return {REG_NONE, {}};
+        }
         std::vector<BYTE> data(cb);
         ::RegGetValueW(m_hRoot, subKey, name, RRF_RT_ANY | RRF_NOEXPAND, &type, data.data(), &cb);
         data.resize(cb);

@@ -22,7 +22,9 @@ struct WideBuffer
         for (wchar_t ch : sz)
         {
             if (ch != L'#')
+            {
                 return false;
+            }
         }
         return true;
     }
@@ -52,9 +54,13 @@ TEST(MojiCharsetTest, BufferFormsConvertOnlyWithASpareUnit)
         WideBuffer dst;
         EXPECT_EQ(moji.utf8ToUnicode(dst.sz, c.pszSrc, c.nSize), c.nNeed);
         if (c.pszWant)
+        {
             EXPECT_STREQ(dst.sz, c.pszWant);
+        }
         else
+        {
             EXPECT_TRUE(dst.Untouched());
+        }
     }
 }
 
@@ -92,7 +98,9 @@ TEST(MojiCharsetTest, WideToShiftJisCountsBytes)
 TEST(MojiCharsetTest, Utf8BeyondTheBasicPlaneCountsUtf16Units)
 {
     if (sizeof(wchar_t) != 2)
+    {
         GTEST_SKIP() << "counts UTF-16 units";
+    }
     CMoji moji;
     WideBuffer dst;
     // F0 9F 93 BA: U+1F4FA TELEVISION, a surrogate pair in UTF-16.
@@ -118,7 +126,9 @@ TEST(MojiCharsetTest, SjisToUnicodeTakesUpTo4094Characters)
     // 2047 double-byte characters: 4094 bytes, 2047 wide characters.
     std::string kana;
     for (int i = 0; i < 2047; ++i)
+    {
         kana += "\x82\xA0"; // あ (HIRAGANA A)
+    }
     EXPECT_EQ(moji.SjisToUnicode(kana.c_str()), CString(L'\u3042', 2047));
 }
 
@@ -166,7 +176,9 @@ TEST_F(MojiTimeTest, BuildsTextsFromLocalFields)
         {m_moji.StringMinuteSpan(CTime(0), CTime(2147483648LL * 60)), L"-2147483648分"},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(c.got, c.pszWant);
+    }
 }
 
 TEST_F(MojiTimeTest, ContinueWeekListsTheDaysOfTheMask)
@@ -185,7 +197,9 @@ TEST_F(MojiTimeTest, ContinueWeekListsTheDaysOfTheMask)
         {0x1FF, L"[日][月][火][水][木][金][土]"},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(m_moji.StringContinueWeek(c.dwWeek), c.pszWant) << std::hex << c.dwWeek;
+    }
 }
 
 TEST_F(MojiTimeTest, GenreNamesTheTwelveGenres)
@@ -194,7 +208,9 @@ TEST_F(MojiTimeTest, GenreNamesTheTwelveGenres)
                                    L"芸能",           L"音楽",       L"バラエティー", L"教養",
                                    L"アニメ・人形劇", L"社会・報道", L"趣味・暮らし", L"その他"};
     for (unsigned long n = 0; n < 12; ++n)
+    {
         EXPECT_EQ(m_moji.StringGenre(n), want[n]) << n;
+    }
     EXPECT_EQ(m_moji.StringGenre(12), L"");
     EXPECT_EQ(m_moji.StringGenre(0xFFFFFFFFul), L"");
 }
@@ -218,7 +234,9 @@ TEST_F(MojiTimeTest, ReadsATimeAtFixedPlaces)
         {L"2009/04/31 00:00", CTime(2009, 5, 1, 0, 0, 0)},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(m_moji.StringToTime(c.pszText), c.want) << testing::PrintToString(std::wstring(c.pszText));
+    }
 }
 
 TEST_F(MojiTimeTest, ReadsADateAndAClockToTheNearestMinute)
@@ -396,8 +414,9 @@ TEST(MojiTextTest, SplitCSVReadsFieldByField)
         CString line(c.pszLine);
         std::vector<std::wstring> got;
         do
+        {
             got.push_back(moji.SplitCSV(line).str());
-        while (!line.IsEmpty() && got.size() < 10);
+        } while (!line.IsEmpty() && got.size() < 10);
         EXPECT_EQ(got, c.fields);
     }
 }
@@ -420,7 +439,9 @@ TEST(MojiTextTest, ReplaceTagCleansEntitiesAndTags)
         {nullptr, L""},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(moji.ReplaceTag(c.pszText), c.pszWant);
+    }
 }
 
 TEST(MojiTextTest, StringStationGivesAPlaceholderForNoName)
@@ -460,5 +481,7 @@ TEST(MojiTextTest, BytesToStringUsesPowersOf1024)
         {18446744073709551615ULL, L"15.9 EB"},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(moji.BytesToString(c.nBytes), c.pszWant) << c.nBytes;
+    }
 }

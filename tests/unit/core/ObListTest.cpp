@@ -18,7 +18,9 @@ std::vector<int> Values(const CObList& list)
 {
     std::vector<int> out;
     for (POSITION pos = list.GetHeadPosition(); pos;)
+    {
         out.push_back(static_cast<const Item*>(list.GetNext(pos))->value);
+    }
     return out;
 }
 
@@ -31,15 +33,21 @@ TEST(ObListTest, KeepsTheOrderOfAddition)
     EXPECT_EQ(list.GetCount(), 0);
 
     std::vector<Item> items;
-    for (int i = 0; i < 25; ++i) // more than two blocks of nodes
+    for (int i = 0; i < 25; ++i)
+    { // more than two blocks of nodes
         items.emplace_back(i);
+    }
     for (Item& item : items)
+    {
         list.AddTail(&item);
+    }
 
     EXPECT_EQ(list.GetCount(), 25);
     std::vector<int> want;
     for (int i = 0; i < 25; ++i)
+    {
         want.push_back(i);
+    }
     EXPECT_EQ(Values(list), want);
 }
 

@@ -13,7 +13,9 @@ std::string ReadAll(const std::filesystem::path& file, unsigned count)
 {
     CStdioFile f;
     if (!f.Open(file.wstring().c_str()))
+    {
         return "<not opened>";
+    }
     std::string buffer(count, '\0');
     const unsigned n = f.Read(&buffer[0], count);
     buffer.resize(n);

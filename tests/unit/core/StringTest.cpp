@@ -27,7 +27,9 @@ TEST(StringTest, ExtractionClampsToTheText)
         {s.Right(4), L"vane"}, {s.Right(99), L"Yorvane"}, {s.Right(0), L""},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(c.got, c.want);
+    }
 }
 
 TEST(StringTest, FindsCharactersAndTexts)

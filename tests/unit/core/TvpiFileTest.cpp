@@ -38,7 +38,9 @@ std::filesystem::path DataFile(const char* pszName)
     for (wchar_t& ch : wide)
     {
         if (ch == L'/')
+        {
             ch = L'\\';
+        }
     }
     return std::filesystem::path(wide);
 #else
@@ -58,7 +60,9 @@ std::string WithCrLf(const std::string& text)
     for (char ch : text)
     {
         if (ch == '\n')
+        {
             out += '\r';
+        }
         out += ch;
     }
     return out;
@@ -356,7 +360,9 @@ TEST_F(TvpiFileTest, RaisesWhenTheDateOrTimeCannotBeRead)
             for (const char* pszLine : lines)
             {
                 if (pszLine != pszMissing)
+                {
                     header += pszLine;
+                }
             }
             SCOPED_TRACE(std::string("without ") + pszMissing);
             EXPECT_EQ(ErrorOf(Doc(pszType, header, "body")), E_FAIL);
@@ -381,7 +387,9 @@ TEST_F(TvpiFileTest, RaisesWhenTheDateOrTimeCannotBeRead)
         {"year: 99999999999\nmonth: 4\ndate: 5\nstart: 21:00\nend: 21:54\n", E_INVALIDARG},
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ(ErrorOf(Doc(kDigitalType, c.pszHeader)), c.hr) << c.pszHeader;
+    }
 }
 
 TEST_F(TvpiFileTest, CtrlZAndNulEndTheText)
@@ -424,7 +432,9 @@ TEST_F(TvpiFileTest, ReadsOnly4500BytesAndCutsWhatDoesNotFit)
     // characters after it end exactly at byte 4500.
     std::string head = Doc(kDigitalType, std::string(kTimes) + "program-title: T\n");
     if (head.size() % 2)
+    {
         head = Doc(kDigitalType, std::string(kTimes) + "program-title: TT\n");
+    }
     const size_t cbBody = CTvpiFile::kMaxBytes - head.size();
 
     // 4500 single-byte characters need 4501 with the terminator: the last
@@ -439,7 +449,9 @@ TEST_F(TvpiFileTest, ReadsOnly4500BytesAndCutsWhatDoesNotFit)
     // Double-byte text fits whole: 2 bytes for each character.
     std::string kana;
     while (kana.size() < cbBody + 1000)
+    {
         kana += "\x82\xA0"; // あ (HIRAGANA A)
+    }
     const CTvpiFile wide(dir.Write("kana.tvpid", head + kana).wstring().c_str());
     EXPECT_EQ(wide.GetDescription(), CString(L'\u3042', static_cast<int>(cbBody / 2)));
     EXPECT_EQ(wide.GetTitle().Left(1), L"T");
@@ -467,7 +479,9 @@ TEST_F(TvpiFileTest, FileThatCannotBeOpenedGivesAnEmptyDocument)
     const std::wstring sep(1, std::filesystem::path::preferred_separator);
     std::wstring padded = dir.path().wstring() + sep;
     while (padded.size() < 260)
+    {
         padded += L"." + sep;
+    }
     padded += L"a.tvpi";
     ExpectEmptyDocument(CTvpiFile(padded.c_str()));
 }

@@ -86,7 +86,9 @@ protected:
         // the handler's own.
         const BOOL bBase = ScriptedDialog::OnCopyData(hWndFrom, pCopyDataStruct);
         if (m_strCopied.IsEmpty())
+        {
             return bBase;
+        }
         // A message sent from inside a handler is handled on its own:
         // this caption change is left to the default processing, and the
         // result below still belongs to WM_COPYDATA.

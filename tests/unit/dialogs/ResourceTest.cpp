@@ -54,17 +54,23 @@ public:
     {
         const WORD first = Read<WORD>();
         if (first == 0xFFFF)
+        {
             return L"#" + std::to_wstring(Read<WORD>());
+        }
         std::wstring text;
         for (WORD ch = first; ch != 0; ch = Read<WORD>())
+        {
             text += static_cast<wchar_t>(ch);
+        }
         return text;
     }
 
     void AlignDword()
     {
         while ((m_p - m_start) % 4)
+        {
             ++m_p;
+        }
     }
 
 private:
@@ -77,15 +83,21 @@ private:
 WORD ClassAtom(const std::wstring& cls)
 {
     if (cls.size() > 1 && cls[0] == L'#')
+    {
         return static_cast<WORD>(std::stoi(cls.substr(1)));
+    }
     const struct
     {
         const wchar_t* name;
         WORD atom;
     } known[] = {{L"BUTTON", 0x80}, {L"EDIT", 0x81}, {L"STATIC", 0x82}};
     for (const auto& k : known)
+    {
         if (::lstrcmpiW(cls.c_str(), k.name) == 0)
+        {
             return k.atom;
+        }
+    }
     return 0;
 }
 
@@ -94,10 +106,14 @@ bool LoadDialogTemplate(UINT nID, DialogTemplate& dlg)
     const HMODULE hModule = AfxGetResourceHandle();
     const HRSRC hRes = ::FindResourceW(hModule, MAKEINTRESOURCEW(nID), MAKEINTRESOURCEW(5)); // RT_DIALOG
     if (!hRes)
+    {
         return false;
+    }
     TemplateReader r(static_cast<const BYTE*>(::LockResource(::LoadResource(hModule, hRes))));
-    if (r.Read<WORD>() != 1 || r.Read<WORD>() != 0xFFFF) // version 1, extended
+    if (r.Read<WORD>() != 1 || r.Read<WORD>() != 0xFFFF)
+    { // version 1, extended
         return false;
+    }
     r.Read<DWORD>(); // help id
     dlg.exStyle = r.Read<DWORD>();
     dlg.style = r.Read<DWORD>();
@@ -134,7 +150,9 @@ bool LoadDialogTemplate(UINT nID, DialogTemplate& dlg)
         c.text = r.ReadSzOrOrd();
         const WORD extra = r.Read<WORD>();
         for (WORD b = 0; b < extra; ++b)
+        {
             r.Read<BYTE>();
+        }
         dlg.controls.push_back(c);
     }
     return true;
@@ -333,9 +351,13 @@ TEST(ResourceTest, DialogsHoldEveryControlOfTheirTables)
             SCOPED_TRACE(testing::Message() << "control " << i << ", id " << w.id);
             EXPECT_EQ(g.id, w.id);
             if (w.text)
+            {
                 EXPECT_EQ(g.text, w.text);
+            }
             else
+            {
                 EXPECT_FALSE(g.text.empty());
+            }
             EXPECT_EQ(g.x, w.x);
             EXPECT_EQ(g.y, w.y);
             EXPECT_EQ(g.cx, w.cx);
@@ -397,7 +419,9 @@ TEST(ResourceTest, UpdateDialogControlsAreThereOnScreen)
         {
             wchar_t cls[64] = {};
             if (const HWND h = ::GetDlgItem(d.m_hWnd, id))
+            {
                 ::GetClassNameW(h, cls, 64);
+            }
             found.push_back({id, cls});
         }
         d.EndDialog(IDCANCEL);
@@ -455,7 +479,9 @@ TEST(ResourceTest, ManifestRunsAsInvokerWithCommonControls6)
         "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
     };
     for (const char* w : wanted)
+    {
         EXPECT_NE(manifest.find(w), std::string::npos) << w;
+    }
     // Both the program's identity and the dependency name this build's
     // processor, and no other.
     size_t n = 0;

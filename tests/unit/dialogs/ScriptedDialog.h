@@ -31,7 +31,9 @@ protected:
         if (message == kRunScript)
         {
             if (m_script)
+            {
                 m_script(*this);
+            }
             return 0;
         }
         if (message == WM_TIMER && wParam == kTimer)

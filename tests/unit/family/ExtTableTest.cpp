@@ -19,7 +19,9 @@ protected:
     ~ExtTableTest() override
     {
         for (const auto& name : m_names)
+        {
             scene::DeleteValue(kTable, name);
+        }
         scene::RemoveEmptyKeys(m_missingKeys);
     }
 
@@ -117,7 +119,9 @@ TEST_F(ExtTableTest, EmptyStationIsRefused)
     EXPECT_FALSE(SetExtTableValue(nullptr, 0x0103));
     const bool bHasDefault = Stored(L"").present;
     if (!bHadDefault && bHasDefault)
+    {
         scene::DeleteValue(kTable, L"");
+    }
     EXPECT_EQ(bHasDefault, bHadDefault);
 }
 

@@ -42,7 +42,9 @@ protected:
     void TearDown() override
     {
         if (!m_link.empty())
+        {
             scene::RemoveFolderLink(m_link);
+        }
         scene::ClearReadOnly(Path(m_dir));
     }
 
@@ -91,7 +93,9 @@ TEST_F(FamilyDataTest, FolderLinkIsNotFollowed)
     MakeFile(outside + L"\\precious.dat");
     m_link = root + L"\\link";
     if (!scene::MakeFolderLink(m_link, outside))
+    {
         GTEST_SKIP() << "no folder links here";
+    }
 
     m_tollam.DeleteTollamDatas();
     EXPECT_TRUE(Exists(outside + L"\\precious.dat"));
@@ -136,12 +140,18 @@ TEST_F(FamilyDataTest, RootThatHoldsAShellFolderIsNeverDeleted)
         m_tollam.DeleteTollamDatas();
     }
     if (saved.present)
+    {
         scene::SetValue(kShellFolders, L"My Pictures", saved.type, saved.data.data(),
                         static_cast<DWORD>(saved.data.size()));
+    }
     else
+    {
         scene::DeleteValue(kShellFolders, L"My Pictures");
+    }
     if (!bRedirected)
+    {
         GTEST_SKIP() << "the shell does not take the redirection here";
+    }
     EXPECT_TRUE(Exists(root + L"\\ExSchedule.dat"));
     EXPECT_TRUE(Exists(pictures));
 }
@@ -247,7 +257,9 @@ std::wstring TestTrashFolder()
         auto dir = std::make_unique<TempDir>();
         const std::string unix = scene::UnixPath(Path(*dir));
         if (!unix.empty())
+        {
             ::SetEnvironmentVariableW(L"XDG_DATA_HOME", std::wstring(unix.begin(), unix.end()).c_str());
+        }
         return dir;
     }();
     return scene::UnixPath(Path(*trash)).empty() ? std::wstring() : Path(*trash, L"Trash\\files");

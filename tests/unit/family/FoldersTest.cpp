@@ -27,13 +27,17 @@ struct DefaultFolders
         for (const auto& folder : {maker, root, datas, guide})
         {
             if (!Exists(folder))
+            {
                 made.push_back(folder);
+            }
         }
     }
     ~DefaultFolders()
     {
         for (auto it = made.rbegin(); it != made.rend(); ++it)
+        {
             ::RemoveDirectoryW(it->c_str());
+        }
     }
 
     const std::wstring maker = AppData() + L"\\Brennock";

@@ -19,13 +19,17 @@ protected:
     void SetUp() override
     {
         if (scene::KeyExists(kMaker))
+        {
             GTEST_SKIP() << "HKCU\\Software\\Brennock exists already: it is not this test's to delete";
+        }
         m_owner = true;
     }
     void TearDown() override
     {
         if (m_owner)
+        {
             scene::DeleteTree(kMaker);
+        }
     }
 
     bool m_owner = false;
@@ -104,7 +108,9 @@ TEST_F(RegistryCleanupTest, KeyTreeGoesWholeDepthFirst)
         const std::wstring child = tree + L"\\child" + std::to_wstring(i);
         scene::SetDword(child, L"v", static_cast<DWORD>(i));
         for (int j = 0; j < 3; ++j)
+        {
             scene::SetDword(child + L"\\grandchild" + std::to_wstring(j), L"v", static_cast<DWORD>(j));
+        }
     }
 
     EXPECT_TRUE(DeleteKeyTree(HKEY_CURRENT_USER, tree.c_str()));

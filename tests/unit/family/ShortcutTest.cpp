@@ -129,7 +129,9 @@ TEST_F(ShortcutTest, LeavesTheCallersApartmentAsItWas)
             // S_FALSE: the thread is still in its apartment.
             again = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
             if (SUCCEEDED(again))
+            {
                 ::CoUninitialize();
+            }
             ::CoUninitialize();
         });
     worker.join();

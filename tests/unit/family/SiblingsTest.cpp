@@ -36,7 +36,9 @@ std::vector<std::vector<std::wstring>> Records(const std::wstring& log)
         std::vector<std::wstring> fields;
         size_t start = 0;
         for (size_t tab; (tab = line.find(L'\t', start)) != std::wstring::npos; start = tab + 1)
+        {
             fields.push_back(line.substr(start, tab - start));
+        }
         fields.push_back(line.substr(start));
         records.push_back(fields);
     }
@@ -49,7 +51,9 @@ std::vector<std::vector<std::wstring>> RecordsOf(const std::wstring& log, const 
     for (auto& record : Records(log))
     {
         if (record[0] == kind)
+        {
             found.push_back(record);
+        }
     }
     return found;
 }
@@ -91,7 +95,9 @@ protected:
     {
         const HWND window = ::FindWindowW(L"YorvanePomFrayStandin", nullptr);
         if (!window)
+        {
             return;
+        }
         DWORD pid = 0;
         ::GetWindowThreadProcessId(window, &pid);
         const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
@@ -138,7 +144,9 @@ TEST_F(PomFrayTest, StartsFromAFolderWithBlanksAsOneArgument)
         EXPECT_EQ(commandLine[0][1], L"\"" + m_folder + L"\\PomFray.exe\"" + (c.silent ? L" /s" : L""));
         std::vector<std::wstring> arguments;
         for (const auto& record : RecordsOf(m_log, L"arg"))
+        {
             arguments.push_back(record[2]);
+        }
         EXPECT_EQ(arguments, c.arguments);
         CloseStandin();
     }
@@ -192,7 +200,9 @@ int s_received = 0;
 LRESULT CALLBACK CountCopyData(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_COPYDATA)
+    {
         ++s_received;
+    }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
@@ -236,7 +246,9 @@ TEST(PomFrayWithoutAccessTest, MutexThatCannotBeOpenedStillMeansRunning)
     const DWORD dwCreated = ::GetLastError();
     ::LocalFree(pDescriptor);
     if (mutex == nullptr)
+    {
         GTEST_SKIP() << "this account may not give the system a mutex: " << dwCreated;
+    }
     ASSERT_NE(dwCreated, static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "a PomFray is running";
     const HANDLE probe = ::OpenMutexW(SYNCHRONIZE, FALSE, kMutex);
     const DWORD dwError = ::GetLastError();

@@ -17,7 +17,9 @@ std::wstring FromUtf8(const char* psz)
     const int n = ::MultiByteToWideChar(CP_UTF8, 0, psz, -1, nullptr, 0);
     std::wstring text(n > 0 ? n - 1 : 0, L'\0');
     if (n > 1)
+    {
         ::MultiByteToWideChar(CP_UTF8, 0, psz, -1, &text[0], n);
+    }
     return text;
 }
 
@@ -63,10 +65,14 @@ public:
         DWORD dwHandle = 0;
         const DWORD cb = ::GetFileVersionInfoSizeW(path.c_str(), &dwHandle);
         if (cb == 0)
+        {
             return;
+        }
         m_data.resize(cb);
         if (!::GetFileVersionInfoW(path.c_str(), 0, cb, m_data.data()))
+        {
             m_data.clear();
+        }
     }
 
     bool Loaded() const { return !m_data.empty(); }
@@ -101,7 +107,9 @@ private:
         void* p = nullptr;
         cb = 0;
         if (!Loaded() || !::VerQueryValueW(const_cast<BYTE*>(m_data.data()), block.c_str(), &p, &cb))
+        {
             return nullptr;
+        }
         return p;
     }
 
@@ -111,8 +119,12 @@ private:
 bool HasKana(const std::wstring& text)
 {
     for (wchar_t ch : text)
+    {
         if (ch >= 0x3041 && ch <= 0x30FF)
+        {
             return true;
+        }
+    }
     return false;
 }
 

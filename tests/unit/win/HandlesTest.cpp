@@ -115,7 +115,9 @@ TEST(HandlesTest, ComIsUndoneOnlyByTheInitialisationThatDidIt)
     const HRESULT hr = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     EXPECT_EQ(hr, S_OK);
     if (SUCCEEDED(hr))
+    {
         ::CoUninitialize();
+    }
 }
 
 TEST(HandlesTest, AnInterfaceReferenceIsReleasedOnce)

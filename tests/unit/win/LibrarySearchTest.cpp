@@ -25,7 +25,9 @@ std::wstring FolderOf(const std::wstring& path)
 std::wstring LoadedFrom(const afx::LibraryModule& library)
 {
     if (!library)
+    {
         return std::wstring();
+    }
     return FolderOf(afx::ModuleFileName(library.get()).GetString());
 }
 
@@ -86,7 +88,9 @@ TEST_F(LibrarySearchTest, PathIsSearchedInOrderPassingOverWhatIsNotAnAbsoluteFol
     // written otherwise), a folder without the library, then a quoted one.
     std::wstring upper = current.wstring();
     for (wchar_t& ch : upper)
+    {
         ch = static_cast<wchar_t>(::towupper(ch));
+    }
     const std::wstring path = L";relative;.;" + current.wstring() + L";" + upper + L"\\;" + current.wstring() +
                               L"\\..\\current;" + (m_dir / "empty").wstring() + L";\"" + first.wstring() + L"\";" +
                               second.wstring();

@@ -18,7 +18,9 @@ TEST(WinAppTest, AppNameIsTheFileNameWithoutItsLastExtension)
         {L"Yorvane.exe", L"Yorvane"},
     };
     for (const Case& c : cases)
+    {
         EXPECT_EQ(afx::AppNameFromModulePath(c.path), c.name) << c.path;
+    }
 }
 
 namespace
@@ -37,7 +39,9 @@ public:
         m_bWasCurrent = AfxGetApp() == this;
         m_pMainWnd = &m_wnd;
         if (m_bInitResult)
+        {
             ::PostQuitMessage(5); // ends Run's loop at once
+        }
         return m_bInitResult;
     }
 

@@ -39,7 +39,9 @@ protected:
     void TearDown() override
     {
         if (m_hWnd)
+        {
             ::DestroyWindow(m_hWnd);
+        }
     }
 
     HWND m_hWnd = nullptr;
