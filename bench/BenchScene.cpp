@@ -213,7 +213,7 @@ double Fastest(const std::vector<double>& values)
 
 double Seconds()
 {
-    static const double s_dFrequency = []
+    static const double kFrequency = []
     {
         LARGE_INTEGER f;
         ::QueryPerformanceFrequency(&f);
@@ -221,7 +221,7 @@ double Seconds()
     }();
     LARGE_INTEGER now;
     ::QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / s_dFrequency;
+    return static_cast<double>(now.QuadPart) / kFrequency;
 }
 
 } // namespace bench

@@ -12,13 +12,13 @@ namespace
 {
 
 // An address inside this library, to find its module (and its resources).
-const int s_nAnchor = 0;
+const int kAnchor = 0;
 
 HMODULE ThisModule()
 {
     HMODULE hModule = nullptr;
     ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&s_nAnchor), &hModule);
+                         reinterpret_cast<LPCWSTR>(&kAnchor), &hModule);
     return hModule;
 }
 

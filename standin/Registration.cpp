@@ -15,7 +15,7 @@ namespace
 {
 
 // An address inside this library, to hold a reference on it.
-const int s_nAnchor = 0;
+const int kAnchor = 0;
 
 void LogCall(bool bLog, const char* pszEntry, const std::string& detail, DWORD dwResult)
 {
@@ -92,7 +92,7 @@ public:
         pending->hTvm = hTvm;
         pending->hReturned.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!pending->hReturned || !::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                                         reinterpret_cast<LPCWSTR>(&s_nAnchor), pending->hModule.put()))
+                                                         reinterpret_cast<LPCWSTR>(&kAnchor), pending->hModule.put()))
         {
             return false;
         }

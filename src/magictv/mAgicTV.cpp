@@ -54,8 +54,8 @@ public:
 // Set by the callback when it keeps a notification: it ends the wait at once.
 HANDLE NotifiedEvent()
 {
-    static const HANDLE s_hNotified = ::CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    return s_hNotified;
+    static const afx::KernelHandle s_notified(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    return s_notified.get();
 }
 
 void CALLBACK TvmNotifyProc(int nCode, DWORD dwData)

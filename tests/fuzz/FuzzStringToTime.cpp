@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // "Now" is on a whole minute, so every time either form returns is.
-    static const bool s_bFixed = (CTime::SetFixedCurrentTime(1238934600), true);
-    (void)s_bFixed;
+    static const bool kFixedTime = (CTime::SetFixedCurrentTime(1238934600), true);
+    (void)kFixedTime;
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::wstring text = afx::Utf8ToWide(bytes);
