@@ -182,11 +182,8 @@ private:
     // and handed to visit, which answers false to stop the walk.
     WalkEnd _ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit);
 
-    // The reservation list. The first and next reservation one at a time,
-    // each with its schedule lookup (a read of the file each), serve the
-    // family's tools; CmAgicTV's own walks go through _ForEachReservation.
-    bool _GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
-    bool _GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
+    // The reservation list: a weekly reservation dated at its next
+    // occurrence, the list sorted, the list emptied.
     bool _GetReservationDate(RESERVEINFO* pInfo);
     void _SortReserve();
     void _ClearReserve();

@@ -101,36 +101,6 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
     return WalkEnd::Listed;
 }
 
-bool CmAgicTV::_GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo)
-{
-    if (!m_bOpen)
-    {
-        return false;
-    }
-    auto pfnFirst = tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl.get());
-    if (pfnFirst == nullptr || pfnFirst(m_hTvm, pdwPosition, &pInfo->m_tvmReserve) != 0)
-    {
-        return false;
-    }
-    _GetExSchedule(pInfo);
-    return true;
-}
-
-bool CmAgicTV::_GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo)
-{
-    if (!m_bOpen)
-    {
-        return false;
-    }
-    auto pfnNext = tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl.get());
-    if (pfnNext == nullptr || pfnNext(m_hTvm, pdwPosition, &pInfo->m_tvmReserve) != 0)
-    {
-        return false;
-    }
-    _GetExSchedule(pInfo);
-    return true;
-}
-
 bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
 {
     tagTVMRESERVEINFO& record = pInfo->m_tvmReserve;
