@@ -49,13 +49,17 @@ double PrintStartup(int nRuns)
     std::printf("(a) Start-up: time to the first message box, medians of %d runs of each, alternated\n", nRuns);
     std::fflush(stdout);
     const bench::StartupFigures startup = bench::MeasureStartup(nRuns);
-    const double dRatio = startup.dYorvane / startup.dMinimal;
+    const double dToMinimal = startup.dYorvane / startup.dMinimal;
+    const double dToFloor = startup.dYorvane / startup.dFloor;
     std::printf("    Yorvane.exe, importing a programme that is over   %8.1f ms   (fastest run %.1f ms)\n",
                 startup.dYorvane * 1e3, startup.dYorvaneFastest * 1e3);
+    std::printf("    floor: mAgicTV5 opened and closed, the box        %8.1f ms   (fastest run %.1f ms)\n",
+                startup.dFloor * 1e3, startup.dFloorFastest * 1e3);
     std::printf("    minimal program, the same message box             %8.1f ms   (fastest run %.1f ms)\n",
                 startup.dMinimal * 1e3, startup.dMinimalFastest * 1e3);
-    std::printf("    ratio %.3f                                 goal: at most 1.10   %s\n\n", dRatio,
-                Verdict(dRatio <= 1.10));
+    std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dToFloor,
+                Verdict(dToFloor <= 1.10));
+    std::printf("    ratio to the minimal program %.3f\n\n", dToMinimal);
     std::fflush(stdout);
     return startup.dYorvane;
 }

@@ -8,15 +8,19 @@ namespace bench
 {
 
 // Time from the start of a program to its first message box, in seconds: the
-// medians of Yorvane.exe importing a programme that is over and of
-// minimal_messagebox.exe, started alternately.
+// medians of Yorvane.exe importing a programme that is over, of
+// minimal_messagebox.exe (the message box alone) and of floor_import.exe (the
+// least an import must do before it: mAgicTV5's two libraries loaded, both
+// connections opened and closed), started alternately.
 struct StartupFigures
 {
     double dYorvane = 0;
     double dMinimal = 0;
+    double dFloor = 0;
     // The fastest run of each: a busy machine spreads the runs widely.
     double dYorvaneFastest = 0;
     double dMinimalFastest = 0;
+    double dFloorFastest = 0;
     int nRuns = 0;
 };
 StartupFigures MeasureStartup(int nRuns);

@@ -1,7 +1,9 @@
 // Time to the first message box: Yorvane.exe importing a programme that is
 // over (it opens mAgicTV5, builds the reservation list, classes the programme
-// and says so) against a program that only shows that message box. Both are
-// started the same way, alternately, and timed from the call that starts
+// and says so) against a program that only shows that message box, and
+// against the floor of such an import (mAgicTV5's libraries loaded from the
+// program's folder, both connections opened and closed, then the box). All
+// three are started the same way, in turn, and timed from the call that starts
 // them to their message box on screen.
 #include "BenchScene.h"
 #include "Benches.h"
@@ -115,7 +117,8 @@ StartupFigures MeasureStartup(int nRuns)
     const std::wstring from = ProgramFolder();
     const std::wstring app = scene.Folder() + L"app\\";
     ::CreateDirectoryW(app.c_str(), nullptr);
-    for (const wchar_t* name : {L"Yorvane.exe", L"TvpAcs.dll", L"TvmCtl.dll", L"minimal_messagebox.exe"})
+    for (const wchar_t* name :
+         {L"Yorvane.exe", L"TvpAcs.dll", L"TvmCtl.dll", L"minimal_messagebox.exe", L"floor_import.exe"})
     {
         if (!::CopyFileW((from + name).c_str(), (app + name).c_str(), FALSE))
         {
@@ -129,16 +132,28 @@ StartupFigures MeasureStartup(int nRuns)
     // As a browser starts it: the program's path and the file's, quoted.
     const std::wstring yorvane = L"\"" + app + L"Yorvane.exe\" \"" + file + L"\"";
     const std::wstring minimal = L"\"" + app + L"minimal_messagebox.exe\"";
+    const std::wstring floor = L"\"" + app + L"floor_import.exe\"";
     TimeToMessageBox(yorvane, scene.Folder()); // warm-up
     TimeToMessageBox(minimal, scene.Folder());
+    TimeToMessageBox(floor, scene.Folder());
     std::vector<double> yorvaneTimes;
     std::vector<double> minimalTimes;
+    std::vector<double> floorTimes;
     for (int nRun = 0; nRun < nRuns; ++nRun)
     {
         yorvaneTimes.push_back(TimeToMessageBox(yorvane, scene.Folder()));
         minimalTimes.push_back(TimeToMessageBox(minimal, scene.Folder()));
+        floorTimes.push_back(TimeToMessageBox(floor, scene.Folder()));
     }
-    return {Median(yorvaneTimes), Median(minimalTimes), Fastest(yorvaneTimes), Fastest(minimalTimes), nRuns};
+    StartupFigures figures;
+    figures.dYorvane = Median(yorvaneTimes);
+    figures.dMinimal = Median(minimalTimes);
+    figures.dFloor = Median(floorTimes);
+    figures.dYorvaneFastest = Fastest(yorvaneTimes);
+    figures.dMinimalFastest = Fastest(minimalTimes);
+    figures.dFloorFastest = Fastest(floorTimes);
+    figures.nRuns = nRuns;
+    return figures;
 }
 
 } // namespace bench

@@ -1,5 +1,5 @@
-# 64-bit Windows build: the same sources as the program users install, built so
-# that every test can run here under 64-bit Wine.
+# 64-bit Windows build: the same sources as the program users install. Its
+# tests run under 64-bit Wine on a machine that cannot run 32-bit programs.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR AMD64)
 set(YORVANE_MINGW_TRIPLE x86_64-w64-mingw32)

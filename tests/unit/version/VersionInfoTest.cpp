@@ -23,7 +23,7 @@ std::wstring FromUtf8(const char* psz)
     return text;
 }
 
-// The folder of this test program, where the win64 build's files are copied.
+// The folder of this test program, where this build's files are copied.
 std::wstring TestFolder()
 {
     wchar_t szPath[MAX_PATH] = {};
@@ -32,29 +32,37 @@ std::wstring TestFolder()
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-// The win32 build's folder as Wine shows the host's file system.
-std::wstring Win32BuildFolder()
+// The other Windows build's folder as Wine shows the host's file system.
+std::wstring OtherBuildFolder()
 {
-    return L"Z:" + FromUtf8(YORVANE_WIN32_BUILD_DIR) + L"/";
+    return L"Z:" + FromUtf8(YORVANE_OTHER_BUILD_DIR) + L"/";
 }
+
+const bool kThisBuildIsWin32 = sizeof(void*) == 4;
 
 struct BinaryRow
 {
     const char* label;
-    bool win32;          // in the win32 build's folder, else beside the test
-    const wchar_t* path; // below that folder
-    const wchar_t* name; // the original file name it must carry
+    bool win32;               // a file of the win32 build, else of the win64 build
+    const wchar_t* name;      // the file, which is also the original file name it must carry
+    const wchar_t* buildPath; // where its build puts it, below the build's folder
     DWORD fileType;
 };
 
 const BinaryRow kBinaries[] = {
-    {"win64_Yorvane", false, L"Yorvane.exe", L"Yorvane.exe", VFT_APP},
-    {"win64_TvpAcs", false, L"TvpAcs.dll", L"TvpAcs.dll", VFT_DLL},
-    {"win64_TvmCtl", false, L"TvmCtl.dll", L"TvmCtl.dll", VFT_DLL},
-    {"win32_Yorvane", true, L"src/app/Yorvane.exe", L"Yorvane.exe", VFT_APP},
-    {"win32_TvpAcs", true, L"standin/TvpAcs.dll", L"TvpAcs.dll", VFT_DLL},
-    {"win32_TvmCtl", true, L"standin/TvmCtl.dll", L"TvmCtl.dll", VFT_DLL},
+    {"win64_Yorvane", false, L"Yorvane.exe", L"src/app/Yorvane.exe", VFT_APP},
+    {"win64_TvpAcs", false, L"TvpAcs.dll", L"standin/TvpAcs.dll", VFT_DLL},
+    {"win64_TvmCtl", false, L"TvmCtl.dll", L"standin/TvmCtl.dll", VFT_DLL},
+    {"win32_Yorvane", true, L"Yorvane.exe", L"src/app/Yorvane.exe", VFT_APP},
+    {"win32_TvpAcs", true, L"TvpAcs.dll", L"standin/TvpAcs.dll", VFT_DLL},
+    {"win32_TvmCtl", true, L"TvmCtl.dll", L"standin/TvmCtl.dll", VFT_DLL},
 };
+
+// This build's files beside the test; the other build's where it put them.
+std::wstring PathOf(const BinaryRow& row)
+{
+    return row.win32 == kThisBuildIsWin32 ? TestFolder() + row.name : OtherBuildFolder() + row.buildPath;
+}
 
 // One file's version resource.
 class VersionResource
@@ -146,7 +154,7 @@ TEST_P(VersionInfoTest, CarriesTheProjectVersion)
     unsigned major = 0, minor = 0, patch = 0;
     ASSERT_EQ(std::sscanf(YORVANE_PROJECT_VERSION, "%u.%u.%u", &major, &minor, &patch), 3);
 
-    const std::wstring path = (row.win32 ? Win32BuildFolder() : TestFolder()) + row.path;
+    const std::wstring path = PathOf(row);
     const VersionResource version(path);
     ASSERT_TRUE(version.Loaded()) << "no version resource in " << testing::PrintToString(path);
 
