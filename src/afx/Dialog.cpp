@@ -86,7 +86,16 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
         return FALSE;
     }
 
+    RECT rectBeforeInit = {};
+    if (message == WM_INITDIALOG)
+    {
+        ::GetWindowRect(hWnd, &rectBeforeInit);
+    }
     const INT_PTR result = pDlg->Dispatch(message, wParam, lParam);
+    if (message == WM_INITDIALOG)
+    {
+        pDlg->CenterUnlessMoved(rectBeforeInit);
+    }
     if (message == WM_NCDESTROY)
     {
         ::SetWindowLongPtrW(hWnd, DWLP_USER, 0);
@@ -148,6 +157,21 @@ INT_PTR CDialog::Dispatch(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
         return TRUE;
+    }
+}
+
+void CDialog::CenterUnlessMoved(const RECT& rectBeforeInit)
+{
+    // OnInitDialog may have destroyed the window.
+    if (!m_hWnd)
+    {
+        return;
+    }
+    RECT rect;
+    GetWindowRect(&rect);
+    if (rect.left == rectBeforeInit.left && rect.top == rectBeforeInit.top)
+    {
+        CenterWindow();
     }
 }
 

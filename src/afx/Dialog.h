@@ -4,6 +4,10 @@
 // program handles to their virtual handlers; the object lets go of the
 // window at WM_NCDESTROY.
 //
+// Once OnInitDialog has run, a dialog it did not move is centred (CenterWindow:
+// on its owner, or on the screen where the user is), whatever the resource's
+// style says; a dialog that placed itself stays where it put itself.
+//
 // A handler that calls Default() (the base handlers do) leaves its message to
 // the dialog manager's own processing, which runs when the handler returns:
 // closing on WM_CLOSE, moving and minimising on WM_SYSCOMMAND, painting the
@@ -79,6 +83,7 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     HWND OwnerWindow() const;
+    void CenterUnlessMoved(const RECT& rectBeforeInit);
 
     // The message being handled; a handler may send others, so they nest.
     struct CurrentMessage

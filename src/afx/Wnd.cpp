@@ -2,6 +2,7 @@
 
 #include "afx/WinApp.h"
 
+#include <algorithm>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CWnd, CObject)
@@ -92,6 +93,54 @@ int CWnd::GetWindowTextLength() const
 void CWnd::GetClientRect(LPRECT lpRect) const
 {
     ::GetClientRect(m_hWnd, lpRect);
+}
+
+void CWnd::GetWindowRect(LPRECT lpRect) const
+{
+    ::GetWindowRect(m_hWnd, lpRect);
+}
+
+void CWnd::CenterWindow()
+{
+    const HWND hOwner = ::GetWindow(m_hWnd, GW_OWNER);
+    HMONITOR hMonitor;
+    if (hOwner)
+    {
+        // A minimised owner counts where it was before it was minimised.
+        hMonitor = ::MonitorFromWindow(hOwner, MONITOR_DEFAULTTONEAREST);
+    }
+    else
+    {
+        POINT cursor = {};
+        ::GetCursorPos(&cursor);
+        hMonitor = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
+    }
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    if (!::GetMonitorInfoW(hMonitor, &monitor))
+    {
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
+    }
+    const RECT& work = monitor.rcWork;
+
+    // A hidden or minimised owner is not where the user looks.
+    RECT around = work;
+    if (hOwner && ::IsWindowVisible(hOwner) && !::IsIconic(hOwner))
+    {
+        ::GetWindowRect(hOwner, &around);
+    }
+
+    RECT rect;
+    GetWindowRect(&rect);
+    const LONG width = rect.right - rect.left;
+    const LONG height = rect.bottom - rect.top;
+    LONG left = around.left + (around.right - around.left - width) / 2;
+    LONG top = around.top + (around.bottom - around.top - height) / 2;
+    // Inside the work area; a window larger than it keeps its top-left
+    // corner, and so its caption, there.
+    left = std::max(work.left, std::min(left, work.right - width));
+    top = std::max(work.top, std::min(top, work.bottom - height));
+    ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWnd::IsIconic() const

@@ -48,6 +48,12 @@ public:
     int GetWindowTextLength() const;
 
     void GetClientRect(LPRECT lpRect) const;
+    // In screen coordinates.
+    void GetWindowRect(LPRECT lpRect) const;
+    // Centres the window on its owner when the owner is shown and not
+    // minimised, else on the work area of the monitor that holds the owner
+    // (the cursor when there is none), and keeps it inside that work area.
+    void CenterWindow();
     BOOL IsIconic() const;
     BOOL IsWindowVisible() const;
     BOOL ShowWindow(int nCmdShow);

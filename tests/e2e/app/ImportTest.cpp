@@ -6,6 +6,7 @@
 
 #include "DialogIds.h"
 #include "resource.h"
+#include "support/Placement.h"
 
 #include <gtest/gtest.h>
 
@@ -222,7 +223,8 @@ protected:
     }
 
     // Imports the same programme again under a new title and description:
-    // the update dialog opens, showing the reservation as stored.
+    // the update dialog opens in the middle of the screen (the main dialog
+    // that owns it is not shown), showing the reservation as stored.
     HWND OpenUpdateDialog(ui::Process& yorvane, Programme again)
     {
         again.title = L"新しい番組名";
@@ -231,6 +233,8 @@ protected:
         HWND dialog = ui::WaitForWindow(kUpdateTitle, kWindowTimeoutMs);
         if (dialog)
         {
+            // The test desktop has one monitor.
+            EXPECT_TRUE(IsCentredOn(dialog, WorkAreaAt(POINT{0, 0})));
             EXPECT_EQ(ui::ControlText(dialog, IDC_STATION), kStation);
             EXPECT_EQ(ui::ControlText(dialog, IDC_CUR_TITLE), L"最初の番組名");
             EXPECT_EQ(ui::ControlText(dialog, IDC_NEW_TITLE), L"新しい番組名");

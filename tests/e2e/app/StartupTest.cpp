@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include "support/Placement.h"
+
 #include <gtest/gtest.h>
 
 #include <tlhelp32.h>
@@ -186,6 +188,8 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     ui::Process yorvane;
     HWND dialog = scene.StartToMainDialog(yorvane);
     ASSERT_NE(dialog, nullptr);
+    // The dialog opens in the middle of the screen, the about box on it.
+    EXPECT_TRUE(IsCentredOn(dialog, WorkAreaAtCursor()));
     const auto texts = ui::ChildTexts(dialog);
     EXPECT_NE(std::find(texts.begin(), texts.end(), L"　Ver2.0.0以降はレジストリを使っていません。"), texts.end());
 
@@ -195,6 +199,9 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     ::PostMessageW(dialog, WM_SYSCOMMAND, 0x10, 0);
     HWND about = ui::WaitForWindow(L"バージョン情報 Yorvane", kWindowTimeoutMs);
     ASSERT_NE(about, nullptr);
+    RECT dialogRect = {};
+    ::GetWindowRect(dialog, &dialogRect);
+    EXPECT_TRUE(IsCentredOn(about, dialogRect));
     const auto aboutTexts = ui::ChildTexts(about);
     EXPECT_NE(std::find(aboutTexts.begin(), aboutTexts.end(), L"Yorvane, Version 2.1.1"), aboutTexts.end());
     EXPECT_TRUE(ui::PressButton(about, IDOK));

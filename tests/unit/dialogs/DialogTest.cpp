@@ -4,6 +4,7 @@
 #include "afx/PaintDC.h"
 #include "afx/WinApp.h"
 #include "resource.h"
+#include "support/Placement.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,27 @@ protected:
         {
         }
         EndDialog(99);
+    }
+};
+// The about box's resource, owned as a case asks, whose OnInitDialog may
+// place it itself.
+class PlacingDialog : public ScriptedDialog
+{
+public:
+    explicit PlacingDialog(CWnd* pOwner) : ScriptedDialog(IDD_ABOUTBOX, pOwner) {}
+
+    void (*m_place)(HWND hDlg, const RECT& work) = nullptr;
+    RECT m_work = {};
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        const BOOL result = ScriptedDialog::OnInitDialog();
+        if (m_place)
+        {
+            m_place(m_hWnd, m_work);
+        }
+        return result;
     }
 };
 } // namespace
@@ -318,4 +340,116 @@ TEST(DialogTest, WithoutParentTheMainWindowOwnsTheDialog)
     };
     app.m_pMainWnd = &main;
     EXPECT_EQ(main.DoModal(), IDCANCEL); // itself unowned
+}
+
+// Where a dialog opens: centred by the framework once OnInitDialog has run,
+// unless OnInitDialog moved it, and never out of the work area.
+TEST(DialogTest, OpensCentredUnlessItPlacedItself)
+{
+    enum class Owner
+    {
+        None,
+        Shown,
+        Hidden,
+        Minimised,
+        ShownAtTheCorner, // across the work area's bottom-right corner
+    };
+    enum class Where
+    {
+        CentredOnWorkArea,
+        CentredOnOwner,
+        InTheBottomRightCorner,
+        WhereItMovedItself,
+        InTheTopLeftCorner,
+    };
+    constexpr int kMovedX = 37;
+    constexpr int kMovedY = 41;
+    struct Case
+    {
+        const char* name;
+        Owner owner;
+        void (*place)(HWND hDlg, const RECT& work);
+        Where where;
+    } cases[] = {
+        {"no owner", Owner::None, nullptr, Where::CentredOnWorkArea},
+        {"shown owner", Owner::Shown, nullptr, Where::CentredOnOwner},
+        {"hidden owner", Owner::Hidden, nullptr, Where::CentredOnWorkArea},
+        {"minimised owner", Owner::Minimised, nullptr, Where::CentredOnWorkArea},
+        {"owner at the corner", Owner::ShownAtTheCorner, nullptr, Where::InTheBottomRightCorner},
+        {"moved by OnInitDialog", Owner::Shown,
+         [](HWND h, const RECT& work)
+         { ::SetWindowPos(h, nullptr, work.left + kMovedX, work.top + kMovedY, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+         Where::WhereItMovedItself},
+        {"made larger than the work area by OnInitDialog", Owner::Shown,
+         [](HWND h, const RECT& work)
+         {
+             ::SetWindowPos(h, nullptr, 0, 0, work.right - work.left + 100, work.bottom - work.top + 100,
+                            SWP_NOMOVE | SWP_NOZORDER);
+         },
+         Where::InTheTopLeftCorner},
+    };
+    const RECT work = WorkAreaAtCursor();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HWND hOwner = nullptr;
+        if (c.owner != Owner::None)
+        {
+            const bool atCorner = c.owner == Owner::ShownAtTheCorner;
+            const int x = atCorner ? work.right - 100 : work.left + 100;
+            const int y = atCorner ? work.bottom - 80 : work.top + 80;
+            const DWORD shown = c.owner == Owner::Hidden ? 0 : WS_VISIBLE;
+            hOwner = ::CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | shown, x, y, 400, 300, nullptr,
+                                       nullptr, nullptr, nullptr);
+            ASSERT_NE(hOwner, nullptr);
+            if (c.owner == Owner::Minimised)
+            {
+                ::ShowWindow(hOwner, SW_MINIMIZE);
+            }
+        }
+        CWnd owner(hOwner);
+        PlacingDialog dlg(hOwner ? &owner : nullptr);
+        dlg.m_place = c.place;
+        dlg.m_work = work;
+        RECT ownerRect = {};
+        HWND hSeenOwner = nullptr;
+        RECT rect = {};
+        testing::AssertionResult centred = testing::AssertionFailure() << "the script did not run";
+        dlg.m_script = [&](ScriptedDialog& d)
+        {
+            hSeenOwner = ::GetWindow(d.m_hWnd, GW_OWNER);
+            ::GetWindowRect(d.m_hWnd, &rect);
+            if (hOwner)
+            {
+                ::GetWindowRect(hOwner, &ownerRect);
+            }
+            centred = IsCentredOn(d.m_hWnd, c.where == Where::CentredOnOwner ? ownerRect : work);
+            d.EndDialog(IDOK);
+        };
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        EXPECT_EQ(hSeenOwner, hOwner);
+        switch (c.where)
+        {
+        case Where::CentredOnWorkArea:
+        case Where::CentredOnOwner:
+            EXPECT_TRUE(centred);
+            break;
+        case Where::InTheBottomRightCorner:
+            EXPECT_EQ(rect.right, work.right);
+            EXPECT_EQ(rect.bottom, work.bottom);
+            break;
+        case Where::WhereItMovedItself:
+            EXPECT_EQ(rect.left, work.left + kMovedX);
+            EXPECT_EQ(rect.top, work.top + kMovedY);
+            break;
+        case Where::InTheTopLeftCorner:
+            EXPECT_EQ(rect.left, work.left);
+            EXPECT_EQ(rect.top, work.top);
+            break;
+        }
+        if (hOwner)
+        {
+            ::DestroyWindow(hOwner);
+        }
+    }
 }
