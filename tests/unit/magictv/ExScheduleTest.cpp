@@ -624,22 +624,24 @@ TEST_F(ExScheduleTest, TwoProcessesWritingAtOnceLoseNoLine)
     EXPECT_EQ(lines, expected);
 }
 
-// The temporary file of a writer killed before its replace stays while its
-// process runs, and through any read; the first write after its process is
-// gone removes it. Other names in the folder stay.
-TEST_F(ExScheduleTest, KilledWritersTemporaryFileIsRemovedByALaterWrite)
+// A writer killed between its temporary file and the replace: it held the
+// writers' lock, which passes to the next writer once its process is gone.
+// Its temporary file stays while its process runs, and through any read; the
+// first write after its process is gone removes it. Other names in the
+// folder stay, among them the file of a writer of a process that runs.
+TEST_F(ExScheduleTest, KilledWritersLockPassesOnAndItsTemporaryFileIsRemovedByALaterWrite)
 {
     WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
-    WriteSchedule(ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""}));
+    const std::string bytes = ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""});
+    WriteSchedule(bytes);
     const std::wstring folder = m_datas.path().wstring() + L"\\";
-    // A name that only looks like one, and a live writer's of this process.
     const std::wstring mine = L"ExSchedule.dat." + std::to_wstring(::GetCurrentProcessId()) + L".1.tmp";
     for (const wchar_t* pszName : {L"ExSchedule.dat.tmp", L"ExSchedule.dat.x.1.tmp", mine.c_str()})
     {
         scene::MakeFile(folder + pszName, "x");
     }
 
-    PROCESS_INFORMATION writer = StartChild(L"ExScheduleChild.LeavesATemporaryFile", kChildLeavesTemporary, L"1");
+    PROCESS_INFORMATION writer = StartChild(L"ExScheduleChild.DiesWhileWriting", kChildLeavesTemporary, L"1");
     ASSERT_NE(writer.hProcess, nullptr);
     const std::wstring left =
         L"ExSchedule.dat." + std::to_wstring(writer.dwProcessId) + L"." + std::to_wstring(writer.dwThreadId) + L".tmp";
@@ -656,19 +658,24 @@ TEST_F(ExScheduleTest, KilledWritersTemporaryFileIsRemovedByALaterWrite)
     info.m_strStation = L"局C";
     ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
     info.m_dwKind = 0;
-    // Its process runs: a write leaves it.
-    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    // While it runs, it holds the lock: a write gives up and leaves all.
+    ::SetEnvironmentVariableW(kLockWaitVariable, L"300");
+    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    ::SetEnvironmentVariableW(kLockWaitVariable, nullptr);
+    EXPECT_TRUE(m_tv.ScheduleLeftAlone());
+    EXPECT_EQ(ReadSchedule(), bytes);
     EXPECT_EQ(SortedDataFiles(), all);
 
     ::TerminateProcess(writer.hProcess, 1);
     EndOfChild(writer);
-    // A read leaves it.
+    // A read leaves its file.
     RESERVEINFO readBack;
     ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &readBack));
     m_tv.GetReserveList();
     EXPECT_EQ(SortedDataFiles(), all);
-    // The next write removes it, and nothing else.
+    // The next write gets the lock, removes that file, and nothing else.
     EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_FALSE(m_tv.ScheduleLeftAlone());
     all.erase(std::find(all.begin(), all.end(), left));
     EXPECT_EQ(SortedDataFiles(), all);
     EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局C\""}));
@@ -696,15 +703,17 @@ TEST(ExScheduleChild, WritesEntries)
     }
 }
 
-// The writer of KilledWritersTemporaryFileIsRemovedByALaterWrite: makes its
-// temporary file beside the schedule file, as a write does before its
-// replace, and waits to be killed.
-TEST(ExScheduleChild, LeavesATemporaryFile)
+// The writer of KilledWritersLockPassesOnAndItsTemporaryFileIsRemovedByALaterWrite:
+// takes the writers' lock and makes its temporary file beside the schedule
+// file, as a write does before its replace, and waits to be killed.
+TEST(ExScheduleChild, DiesWhileWriting)
 {
     if (ChildValue(kChildLeavesTemporary).empty())
     {
-        GTEST_SKIP() << "started by ExScheduleTest.KilledWritersTemporaryFileIsRemovedByALaterWrite";
+        GTEST_SKIP() << "started by ExScheduleTest.KilledWritersLockPassesOnAndItsTemporaryFileIsRemovedByALaterWrite";
     }
+    const afx::NamedLock lock(kWriterLock, 5000);
+    ASSERT_TRUE(lock.IsHeld());
     CmAgicTV tv;
     const CString strTemp = CmAgicTVTestAccess::ScheduleName(tv) + L"." +
                             std::to_wstring(::GetCurrentProcessId()).c_str() + L"." +
