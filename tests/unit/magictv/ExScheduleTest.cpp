@@ -666,6 +666,11 @@ TEST_F(ExScheduleTest, KilledWritersLockPassesOnAndItsTemporaryFileIsRemovedByAL
     EXPECT_EQ(ReadSchedule(), bytes);
     EXPECT_EQ(SortedDataFiles(), all);
 
+    // A handle on the lock kept across the kill, as another writer waiting
+    // for it would keep one: the lock outlives its holder, which leaves it
+    // abandoned rather than gone.
+    afx::KernelHandle kept(::CreateMutexW(nullptr, FALSE, (std::wstring(L"Local\\") + kWriterLock).c_str()));
+    ASSERT_TRUE(kept);
     ::TerminateProcess(writer.hProcess, 1);
     EndOfChild(writer);
     // A read leaves its file.
