@@ -32,4 +32,10 @@ std::wstring Utf8ToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
 std::string WideToUtf8(const std::wstring& text);
 
+// True when the bytes are well-formed UTF-8: no stray continuation byte, no
+// sequence cut short, none longer than it needs to be, no surrogate and
+// nothing above U+10FFFF. The conversions above turn such bytes into U+FFFD;
+// a reader that must not write that back asks first.
+bool IsUtf8(const std::string& bytes);
+
 } // namespace afx

@@ -16,6 +16,8 @@ namespace
 const wchar_t kUnreadable[] = L"iEPGファイルを読み取れません。";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
+const wchar_t kScheduleLeftAlone[] =
+    L"mAgicTV5の予約は済みましたが、ExSchedule.datを読み取れないため、このファイルは書き換えずにそのままにしました。";
 
 } // namespace
 
@@ -86,6 +88,7 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         if (m_pmAgicTV->SetReserveDlg(pProgram))
         {
             RememberStationInput(*pProgram);
+            ReportScheduleLeftAlone();
         }
         break;
     case CmAgicTV::kReservedOnce:
@@ -110,6 +113,14 @@ void CYorvaneDlg::RememberStationInput(const PROGRAMINFO& program)
     }
 }
 
+void CYorvaneDlg::ReportScheduleLeftAlone()
+{
+    if (m_pmAgicTV->ScheduleLeftAlone())
+    {
+        ShowMessage(kScheduleLeftAlone);
+    }
+}
+
 void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
 {
     CUpdateDlg dlg;
@@ -127,7 +138,11 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
     // repeat word and kind; the file's programme knows neither.
     if (!dlg.m_bOpenModifyDlg)
     {
-        if (!m_pmAgicTV->UpdateResere(pCurrent))
+        if (m_pmAgicTV->UpdateResere(pCurrent))
+        {
+            ReportScheduleLeftAlone();
+        }
+        else
         {
             ShowMessage(kNotChanged);
         }
@@ -137,6 +152,7 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
     {
         CTollam tollam;
         tollam.SetExternalPreset(pCurrent->m_strStation, pCurrent->m_dwChannel);
+        ReportScheduleLeftAlone();
     }
     else if (!m_pmAgicTV->ChangeCancelled())
     {

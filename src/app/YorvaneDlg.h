@@ -47,6 +47,9 @@ protected:
     void UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent);
     // Records in mAgicTV5's preset table which input serves the station.
     void RememberStationInput(const PROGRAMINFO& program);
+    // After a reservation made or changed: tells the user when the schedule
+    // file was left as it was because it could not be read.
+    void ReportScheduleLeftAlone();
 
     // Every message of this dialog: caption "Yorvane", information icon.
     void ShowMessage(LPCWSTR lpszText);

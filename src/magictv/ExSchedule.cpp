@@ -17,14 +17,25 @@
 // tool holding it open does not make a read fail, and it is only ever written
 // whole: the new content goes to a temporary file beside it, which then
 // replaces it. Whatever ends the process, the file holds its old content or
-// its new one, each with its byte-order mark and header.
+// its new one, each with its byte-order mark and header. A temporary file
+// that a killed writer left behind is removed by a later write, once the
+// process that wrote it is gone.
+//
+// Every read-sweep-replace holds one lock that all processes of the session
+// share, so that two writers (two tools of the family, two imports) never
+// replace the file from the same old content, the later one dropping the
+// other's new line. A file that cannot be read (not the header first, not
+// UTF-8, held beyond reading) is never replaced: it stays byte for byte.
 #include "magictv/ScheduleIndex.h"
 #include "magictv/mAgicTV.h"
 
 #include "afx/CodePage.h"
+#include "afx/Environment.h"
 #include "afx/Handles.h"
+#include "afx/NamedLock.h"
 #include "family/Tollam.h"
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -63,6 +74,96 @@ bool WriteAll(HANDLE hFile, const std::string& bytes)
 constexpr int kReplaceTries = 20;
 constexpr DWORD kReplacePauseMs = 50;
 
+// The writers' lock of the file, shared by every process of the session that
+// uses CmAgicTV. A writer holds it for one read, sweep and replace; the wait
+// for it is bounded (YORVANE_SCHEDULE_LOCK_WAIT_MS shortens it, for tests), and
+// a writer that does not get it leaves the file alone.
+const wchar_t kWriterLockName[] = L"Tollam.ExSchedule.dat";
+constexpr DWORD kWriterLockWaitMs = 10000;
+const wchar_t kWriterLockWaitVariable[] = L"YORVANE_SCHEDULE_LOCK_WAIT_MS";
+
+afx::NamedLock TakeWriterLock()
+{
+    return afx::NamedLock(kWriterLockName, afx::ShortenedBound(kWriterLockWaitVariable, kWriterLockWaitMs));
+}
+
+// The temporary file of a replace: the file's name, the writer's process and
+// thread IDs, ".tmp".
+CString TemporaryName(const CString& strPath)
+{
+    CString strTemp;
+    strTemp.Format(L"%ls.%lu.%lu.tmp", strPath.GetString(), ::GetCurrentProcessId(), ::GetCurrentThreadId());
+    return strTemp;
+}
+
+// The process ID of a temporary file's name (file name only) for the file
+// named strFileName, or 0 when the name is not one of TemporaryName's.
+DWORD TemporaryWriter(const std::wstring& name, const std::wstring& strFileName)
+{
+    if (name.compare(0, strFileName.size(), strFileName) != 0 || name.size() <= strFileName.size() ||
+        name[strFileName.size()] != L'.')
+    {
+        return 0;
+    }
+    const wchar_t* psz = name.c_str() + strFileName.size() + 1;
+    DWORD ids[2] = {};
+    for (DWORD& id : ids)
+    {
+        if (*psz < L'0' || *psz > L'9')
+        {
+            return 0;
+        }
+        wchar_t* pszEnd = nullptr;
+        id = static_cast<DWORD>(std::wcstoul(psz, &pszEnd, 10));
+        if (*pszEnd != L'.')
+        {
+            return 0;
+        }
+        psz = pszEnd + 1;
+    }
+    return std::wcscmp(psz, L"tmp") == 0 ? ids[0] : 0;
+}
+
+// Whether the process may still be running. Only one that is known to be gone
+// counts as gone: one that cannot be looked at (another user's) runs.
+bool ProcessMayRun(DWORD dwProcessId)
+{
+    if (dwProcessId == ::GetCurrentProcessId())
+    {
+        return true;
+    }
+    afx::KernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, dwProcessId));
+    if (!process)
+    {
+        return ::GetLastError() != ERROR_INVALID_PARAMETER; // no process has that ID
+    }
+    return ::WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0;
+}
+
+// Removes the temporary files beside the file that writers left behind when
+// their process was killed before the replace. A file of a process that still
+// runs stays: its writer may yet use it.
+void RemoveStaleTemporaries(const CString& strPath)
+{
+    const int nSlash = strPath.ReverseFind(L'\\');
+    const CString strFolder = strPath.Left(nSlash + 1);
+    const std::wstring strFileName = strPath.Mid(nSlash + 1).str();
+    WIN32_FIND_DATAW find = {};
+    afx::FindHandle search(::FindFirstFileW(strPath + L".*.tmp", &find));
+    if (!search)
+    {
+        return;
+    }
+    do
+    {
+        const DWORD dwWriter = TemporaryWriter(find.cFileName, strFileName);
+        if ((find.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && dwWriter != 0 && !ProcessMayRun(dwWriter))
+        {
+            ::DeleteFileW(strFolder + find.cFileName);
+        }
+    } while (::FindNextFileW(search.get(), &find));
+}
+
 // Puts the bytes in the file's place in one step: they go to a temporary file
 // in the same folder first, which then replaces the file. Whatever happens on
 // the way (the process ends, the disk fills), the file holds either its old or
@@ -70,8 +171,7 @@ constexpr DWORD kReplacePauseMs = 50;
 // fails.
 bool ReplaceWhole(const CString& strPath, const std::string& bytes)
 {
-    CString strTemp;
-    strTemp.Format(L"%ls.%lu.%lu.tmp", strPath.GetString(), ::GetCurrentProcessId(), ::GetCurrentThreadId());
+    const CString strTemp = TemporaryName(strPath);
     afx::KernelHandle file(
         ::CreateFileW(strTemp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file)
@@ -105,9 +205,10 @@ bool ReplaceWhole(const CString& strPath, const std::string& bytes)
 }
 
 // The whole file: byte-order mark, header and the entry lines (without their
-// line ends), in one replace.
+// line ends), in one replace. Called with the writers' lock held.
 bool WriteSchedule(const CString& strPath, const std::vector<CString>& lines)
 {
+    RemoveStaleTemporaries(strPath);
     CString strText = HeaderLine();
     for (const CString& strLine : lines)
     {
@@ -211,10 +312,11 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
     case magictv::ScheduleIndex::ReadResult::Missing:
         return SweepOutcome::NoFile;
     case magictv::ScheduleIndex::ReadResult::Unreadable:
-        // Another program holds it, or the disk fails: what it holds stays.
+    case magictv::ScheduleIndex::ReadResult::Foreign:
+        // Another program holds it, the disk fails, or it is no file this
+        // program can read: what it holds stays.
         return SweepOutcome::Unreadable;
     }
-    // Everything after a wrong header goes; so does the wrong header itself.
     if (index.Lines().empty())
     {
         return SweepOutcome::Kept;
@@ -255,13 +357,21 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
 
 bool CmAgicTV::_SetExSchedule(RESERVEINFO* pInfo)
 {
+    m_bScheduleLeftAlone = false;
     if (pInfo->m_strStation.IsEmpty())
     {
         return false;
     }
     // One read and one replace: the sweep's lines, without the reservation's
     // old line (whatever its input and key were), and the new entry. No moment
-    // comes between the two where the file lacks both.
+    // comes between the two where the file lacks both, and no other writer
+    // comes between them.
+    const afx::NamedLock lock = TakeWriterLock();
+    if (!lock.IsHeld())
+    {
+        m_bScheduleLeftAlone = true;
+        return false;
+    }
     const CString strPath = _GetExScheduleName();
     std::vector<CString> kept;
     switch (_SweepExSchedule(strPath, pInfo, kept))
@@ -286,6 +396,7 @@ bool CmAgicTV::_SetExSchedule(RESERVEINFO* pInfo)
         break;
     }
     case SweepOutcome::Unreadable:
+        m_bScheduleLeftAlone = true;
         return false;
     }
     kept.push_back(WithoutLineEnd(_ExScheduleData(pInfo)));
@@ -294,8 +405,15 @@ bool CmAgicTV::_SetExSchedule(RESERVEINFO* pInfo)
 
 bool CmAgicTV::_DeleteExSchedule(RESERVEINFO* pLeaveOut)
 {
+    m_bScheduleLeftAlone = false;
     if (!m_bOpen)
     {
+        return false;
+    }
+    const afx::NamedLock lock = TakeWriterLock();
+    if (!lock.IsHeld())
+    {
+        m_bScheduleLeftAlone = true;
         return false;
     }
     const CString strPath = _GetExScheduleName();
@@ -309,7 +427,9 @@ bool CmAgicTV::_DeleteExSchedule(RESERVEINFO* pLeaveOut)
         WriteSchedule(strPath, kept);
         return false;
     case SweepOutcome::NotListed:
+        break;
     case SweepOutcome::Unreadable:
+        m_bScheduleLeftAlone = true;
         break;
     }
     return false;

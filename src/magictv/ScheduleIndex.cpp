@@ -69,6 +69,16 @@ ScheduleIndex::ReadResult ScheduleIndex::Read(const CString& strPath)
     {
         bytes.erase(0, 3);
     }
+    if (bytes.empty())
+    {
+        return ReadResult::Read;
+    }
+    // Read as UTF-8 anyway, the text would come back with U+FFFD in place of
+    // what could not be read, and be written back so.
+    if (!afx::IsUtf8(bytes))
+    {
+        return ReadResult::Foreign;
+    }
     const std::wstring text = afx::Utf8ToWide(bytes);
     bool bFirst = true;
     for (size_t begin = 0; begin < text.size();)
@@ -91,7 +101,7 @@ ScheduleIndex::ReadResult ScheduleIndex::Read(const CString& strPath)
             m_bHeader = IsHeader(line);
             if (!m_bHeader)
             {
-                break; // nothing after a wrong header counts
+                return ReadResult::Foreign;
             }
             continue;
         }

@@ -45,10 +45,15 @@ public:
         Read,
         Missing,    // no such file
         Unreadable, // there, but it cannot be opened or read
+        // Read, but not a schedule file that can be read: its first line is
+        // not the header (a second byte-order mark, UTF-16, a blank line, a
+        // file half written), or its text is not UTF-8. It holds no entry
+        // here, and no write may replace it: what it holds would be lost.
+        Foreign,
     };
     // Reads the file whole: the byte-order mark is skipped, lines end with LF
-    // or CR LF. Without a right header (or without a first line) the file
-    // counts as one without entries.
+    // or CR LF. A file without a byte (or with the mark alone) counts as one
+    // without a header and without entries.
     ReadResult Read(const CString& strPath);
 
     bool HasHeader() const { return m_bHeader; }

@@ -104,6 +104,12 @@ public:
     // user did not confirm mAgicTV5's change dialog, rather than because the
     // change could not be made.
     bool ChangeCancelled() const { return m_bChangeCancelled; }
+    // True when the schedule file was due to be written by the last call that
+    // writes it (a registration, a change, a deletion) and was left as it is,
+    // byte for byte, because it could not be read: not a schedule file this
+    // program can read, or held by another writer beyond the wait. The
+    // reservation itself is made all the same.
+    bool ScheduleLeftAlone() const { return m_bScheduleLeftAlone; }
     // Stops a reservation that has started; deletes a weekly one, or one that
     // has not started.
     bool DeleteReserve(PROGRAMINFO* pProgram);
@@ -158,7 +164,8 @@ private:
     // input and date key.
     void _LookUpExSchedule(const magictv::ScheduleIndex& index, RESERVEINFO* pInfo);
     // Writes the record's entry, replacing its old one: the swept file and
-    // the entry go to disk in one replace.
+    // the entry go to disk in one replace. Each read-sweep-replace holds the
+    // session's writer lock of the file, whichever process makes it.
     bool _SetExSchedule(RESERVEINFO* pInfo);
     bool _DeleteExSchedule(RESERVEINFO* pLeaveOut);
     // What a sweep of the file at strPath keeps (ExSchedule.cpp).
@@ -217,4 +224,5 @@ private:
     CObList* m_pReserveList;
     bool m_bOpen;
     bool m_bChangeCancelled;
+    bool m_bScheduleLeftAlone = false;
 };

@@ -95,9 +95,9 @@ void CmAgicTV::_SetReserveInfo(RESERVEINFO* pInfo, PROGRAMINFO* pProgram)
     _GetStationInput(pProgram->m_strStation, &record.ChannelInfo);
     pInfo->m_dwKind = pProgram->m_bKindHigh ? kKindHigh : 0;
 
-    // A text that does not fit leaves the array as it was.
-    magictv::ToFixedAnsi(pProgram->m_strTitle, record.szTitle, sizeof record.szTitle);
-    magictv::ToFixedAnsi(pProgram->m_strDescription, record.szDescription, sizeof record.szDescription);
+    // A text too long for its array is cut to fit.
+    magictv::ToFixedAnsiCut(pProgram->m_strTitle, record.szTitle, sizeof record.szTitle);
+    magictv::ToFixedAnsiCut(pProgram->m_strDescription, record.szDescription, sizeof record.szDescription);
 
     record.bGenre = static_cast<BYTE>(pProgram->m_dwGenre);
     SetDateTime(record.stStart, pProgram->m_tStart);

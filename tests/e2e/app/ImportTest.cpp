@@ -465,6 +465,30 @@ TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
     EXPECT_EQ(PresetOf(kStation), 0xFFFFFFFFu);
 }
 
+// A schedule file the program cannot read (here a second byte-order mark
+// before the header) is not rewritten: the reservation is made, the file stays
+// byte for byte, and the user is told.
+TEST_F(ImportTest, AScheduleFileThatCannotBeReadIsLeftAloneAndTheUserIsTold)
+{
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
+    const std::string schedule = "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                 "ExSchedule File(2.0.0) charset=UTF-8\r\n"
+                                 "0003,0257,2009/04/05_21:00,\"他の局\"\r\n";
+    scene.WriteFile(L"data\\ExSchedule.dat", schedule);
+    Programme programme;
+    programme.start = NowIn(120);
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    AnswerNewReservation(programme.title, IDOK);
+    ExpectMessage(L"mAgicTV5の予約は済みましたが、ExSchedule.datを読み取れないため、"
+                  L"このファイルは書き換えずにそのままにしました。");
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the program did not close";
+
+    EXPECT_EQ(Reservations(scene).size(), 1u);
+    EXPECT_EQ(Schedule(), schedule);
+}
+
 TEST_F(ImportTest, UpdateWithOkWritesTheEditedTitleAndTheFilesDescription)
 {
     scene.WriteState(TwoInputs(standin::DialogAnswer::User));

@@ -84,3 +84,42 @@ TEST(CodePageTest, UnconvertibleTextIsReplacedNotLost)
     // A character without a Shift_JIS form becomes the default character.
     EXPECT_EQ(afx::WideToAnsi(L"a\u00E9b").size(), 3u);
 }
+
+// Only well-formed UTF-8 passes: a reader that would otherwise write U+FFFD
+// back in place of bytes it could not read asks this first.
+TEST(CodePageTest, TellsWellFormedUtf8)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"empty", "", true},
+        {"ASCII with CR LF", "0012,0003\r\n", true},
+        {"byte-order mark", "\xEF\xBB\xBF", true},
+        {"GAI BU (two three-byte forms)", "\xE5\xA4\x96\xE9\x83\xA8", true},
+        {"e acute (two bytes)", "\xC3\xA9", true},
+        {"television (four bytes)", "\xF0\x9F\x93\xBA", true},
+        {"U+10FFFF, the last code point", "\xF4\x8F\xBF\xBF", true},
+        {"U+D7FF, just below the surrogates", "\xED\x9F\xBF", true},
+        {"Shift_JIS TE SU TO", "\x83\x65\x83\x58\x83\x67", false},
+        {"UTF-16 LE byte-order mark and E", std::string("\xFF\xFE\x45\x00", 4), false},
+        {"stray continuation byte", "a\x80", false},
+        {"lead byte at the end", "a\xE5\xA4", false},
+        {"lead byte followed by ASCII", "\xE5\x41\x41", false},
+        {"overlong slash (C0 AF)", "\xC0\xAF", false},
+        {"overlong three-byte form of U+007F", "\xE0\x81\xBF", false},
+        {"overlong four-byte form of U+FFFF", "\xF0\x8F\xBF\xBF", false},
+        {"surrogate U+D800", "\xED\xA0\x80", false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"F5, never a lead byte", "\xF5\x80\x80\x80", false},
+        {"FF", "\xFF", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(afx::IsUtf8(c.bytes), c.utf8);
+    }
+}

@@ -94,23 +94,44 @@ TEST_F(ConvertTest, UnregisteredStationGetsTheFirstInputAndKindZero)
     EXPECT_EQ(info.m_tvmReserve.ChannelInfo.wChannelNo, 1);
 }
 
-TEST_F(ConvertTest, TextThatDoesNotFitItsArrayIsNotWritten)
+// A title or description too long for its array is cut after the last whole
+// character that fits (its size with the terminator below the array's), never
+// inside a double-byte character.
+TEST_F(ConvertTest, TextThatDoesNotFitItsArrayIsCut)
 {
+    const std::wstring a = L"a";
+    const std::wstring hiragana = L"\u3042"; // あ: two bytes in Shift_JIS
+    auto times = [](int n, const std::wstring& text)
+    {
+        std::wstring out;
+        for (int i = 0; i < n; ++i)
+        {
+            out += text;
+        }
+        return out;
+    };
     struct Case
     {
-        std::wstring title;
-        std::wstring description;
-        bool written;
+        const char* name;
+        std::wstring title, description;               // given
+        std::wstring writtenTitle, writtenDescription; // in the record afterwards
     };
     const Case cases[] = {
-        {std::wstring(126, L'a'), std::wstring(2046, L'd'), true},
-        {std::wstring(127, L'a'), std::wstring(2047, L'd'), false},         // the terminator makes 128 and 2048
-        {std::wstring(63, L'\u3042'), std::wstring(1023, L'\u3042'), true}, // あ: two bytes each
-        {std::wstring(64, L'\u3042'), std::wstring(1024, L'\u3042'), false},
+        {"the longest that fit", times(126, a), times(2046, a), times(126, a), times(2046, a)},
+        {"one byte more", times(127, a), times(2047, a), times(126, a), times(2046, a)},
+        {"far too long", times(500, a), times(5000, a), times(126, a), times(2046, a)},
+        {"double-byte, fitting", times(63, hiragana), times(1023, hiragana), times(63, hiragana),
+         times(1023, hiragana)},
+        {"double-byte, 64 characters", times(64, hiragana), times(1024, hiragana), times(63, hiragana),
+         times(1023, hiragana)},
+        // The cut would fall inside the last character: it goes whole.
+        {"double-byte across the bound", a + times(63, hiragana), a + times(1023, hiragana), a + times(62, hiragana),
+         a + times(1022, hiragana)},
+        {"empty", L"", L"", L"", L""},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.title.size() << " characters");
+        SCOPED_TRACE(c.name);
         PROGRAMINFO program;
         program.m_strTitle = c.title.c_str();
         program.m_strDescription = c.description.c_str();
@@ -118,16 +139,8 @@ TEST_F(ConvertTest, TextThatDoesNotFitItsArrayIsNotWritten)
         std::strcpy(info.m_tvmReserve.szTitle, "previous");
         std::strcpy(info.m_tvmReserve.szDescription, "previous");
         CmAgicTVTestAccess::ToReserve(m_tv, &info, &program);
-        if (c.written)
-        {
-            EXPECT_EQ(CString(info.m_tvmReserve.szTitle), c.title.c_str());
-            EXPECT_EQ(CString(info.m_tvmReserve.szDescription), c.description.c_str());
-        }
-        else
-        {
-            EXPECT_STREQ(info.m_tvmReserve.szTitle, "previous");
-            EXPECT_STREQ(info.m_tvmReserve.szDescription, "previous");
-        }
+        EXPECT_EQ(CString(info.m_tvmReserve.szTitle), c.writtenTitle.c_str());
+        EXPECT_EQ(CString(info.m_tvmReserve.szDescription), c.writtenDescription.c_str());
     }
 }
 

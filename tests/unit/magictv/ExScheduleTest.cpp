@@ -3,13 +3,72 @@
 // the file after mAgicTV5's reservations, and the entry written for one.
 #include "ReserveScene.h"
 
+#include "afx/NamedLock.h"
+
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <cwchar>
+#include <set>
 #include <thread>
 
 namespace
 {
 
 const char kHeader[] = "ExSchedule File(2.0.0) charset=UTF-8";
+
+// The writers' lock as every process of the family names it, and the variable
+// that shortens the wait for it.
+const wchar_t kWriterLock[] = L"Tollam.ExSchedule.dat";
+const wchar_t kLockWaitVariable[] = L"YORVANE_SCHEDULE_LOCK_WAIT_MS";
+
+// What the test program does when a test starts it again as a second
+// process: write the entries of a range of reservations, or leave a
+// temporary file as a writer killed before its replace would.
+const wchar_t kChildWrites[] = L"YORVANE_TEST_SCHEDULE_WRITES";
+const wchar_t kChildLeavesTemporary[] = L"YORVANE_TEST_SCHEDULE_TEMPORARY";
+// The entries each writing child writes.
+constexpr int kChildEntries = 12;
+
+// This test program, started again with one test and one variable set.
+PROCESS_INFORMATION StartChild(const wchar_t* pszTest, const wchar_t* pszVariable, const std::wstring& value)
+{
+    wchar_t szSelf[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, szSelf, MAX_PATH);
+    std::wstring commandLine = L"\"" + std::wstring(szSelf) + L"\" --gtest_filter=" + pszTest;
+    ::SetEnvironmentVariableW(pszVariable, value.c_str());
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!::CreateProcessW(szSelf, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    {
+        ADD_FAILURE() << "the test program did not start again";
+    }
+    ::SetEnvironmentVariableW(pszVariable, nullptr);
+    return process;
+}
+
+// Waits for a child (at most a minute) and answers its exit code.
+DWORD EndOfChild(PROCESS_INFORMATION& process)
+{
+    DWORD dwExit = 0xFFFFFFFF;
+    if (process.hProcess != nullptr && ::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0)
+    {
+        ::GetExitCodeProcess(process.hProcess, &dwExit);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    process = {};
+    return dwExit;
+}
+
+// The value of a child's variable; empty when this is no child.
+std::wstring ChildValue(const wchar_t* pszVariable)
+{
+    wchar_t szValue[64] = {};
+    const DWORD cch = ::GetEnvironmentVariableW(pszVariable, szValue, 64);
+    return cch > 0 && cch < 64 ? szValue : L"";
+}
 
 class ExScheduleTest : public ReserveScene
 {
@@ -23,6 +82,14 @@ protected:
         r.ChannelInfo.dwChannel = dwChannel;
         r.stStart = {2009, 4, 0, 5, wHour, wMinute, 0, 0};
         r.stEnd = {2009, 4, 0, 5, static_cast<WORD>(wHour + 1), wMinute, 0, 0};
+    }
+
+    // The names in the data folder, sorted.
+    std::vector<std::wstring> SortedDataFiles() const
+    {
+        std::vector<std::wstring> names = DataFiles();
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     CmAgicTV m_tv;
@@ -124,6 +191,8 @@ TEST_F(ExScheduleTest, ReadsBackStationAndKindOfOneReservation)
         {"a comma in the station", true, ScheduleFile({"0005,0003,2009/04/05_21:00,\"局,A\""}), true, L"局,A", 5},
         {"a quotation mark before a comma", true, ScheduleFile({"0005,0003,2009/04/05_21:00,\"局\",A\""}), true, L"局",
          5},
+        // 局 in Shift_JIS: the file is not UTF-8, so none of it is read.
+        {"not UTF-8", true, ScheduleFile({line.c_str(), "0006,0003,2009/04/05_22:00,\"\x8B\xC7\""}), false, L"", 0},
     };
     for (const Case& c : cases)
     {
@@ -214,7 +283,6 @@ TEST_F(ExScheduleTest, SweepLeavesTheHeaderAloneWhenNothingIsKept)
     const Case cases[] = {
         {"no reservation", Scene({Input(1, 3, "外部入力3")}), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""})},
         {"listing fails", listingFails, ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""})},
-        {"wrong header", withReservation, "x" + ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""}).substr(3)},
         {"empty file", withReservation, ""},
     };
     for (const Case& c : cases)
@@ -375,6 +443,288 @@ TEST_F(ExScheduleTest, EntryWithoutStationWritesNothing)
     ASSERT_TRUE(info.m_strStation.IsEmpty());
     EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
     EXPECT_FALSE(ScheduleExists());
+}
+
+// A schedule file this program cannot read is never rewritten: not by an
+// entry, not by a sweep. It stays byte for byte, and the object says so.
+TEST_F(ExScheduleTest, FileThatCannotBeReadIsNeverRewritten)
+{
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
+    const std::string line = "0009,0003,2009/04/05_21:00,\"局A\"";
+    const std::string file = ScheduleFile({line.c_str()});
+    // The header and the line in UTF-16 LE with its byte-order mark.
+    std::string utf16 = "\xFF\xFE";
+    for (char ch : std::string(kHeader) + "\r\n0009,0003,2009/04/05_21:00,\"A\"\r\n")
+    {
+        utf16 += ch;
+        utf16 += '\0';
+    }
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a second byte-order mark", "\xEF\xBB\xBF" + file},
+        {"UTF-16", utf16},
+        {"a blank line first", "\xEF\xBB\xBF\r\n" + file.substr(3)},
+        {"half written", "\xEF\xBB\xBF"
+                         "ExSche"},
+        {"another file's first line", "[Settings]\r\n" + line + "\r\n"},
+        // 局 in Shift_JIS in a second line.
+        {"not UTF-8", ScheduleFile({line.c_str(), "0006,0003,2009/04/05_22:00,\"\x8B\xC7\""})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteSchedule(c.bytes);
+        CmAgicTV tv;
+        ASSERT_TRUE(tv.Open(nullptr, 0));
+        RESERVEINFO info;
+        info.m_strStation = L"局C";
+        ASSERT_TRUE(CmAgicTVTestAccess::FindById(tv, 9, &info));
+        info.m_dwKind = 0;
+        EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(tv, &info));
+        EXPECT_TRUE(tv.ScheduleLeftAlone());
+        EXPECT_EQ(ReadSchedule(), c.bytes);
+        EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(tv, nullptr));
+        EXPECT_TRUE(tv.ScheduleLeftAlone());
+        EXPECT_EQ(ReadSchedule(), c.bytes);
+        EXPECT_FALSE(CmAgicTVTestAccess::ReadSchedule(tv, &info));
+        EXPECT_EQ(DataFiles(), std::vector<std::wstring>{L"ExSchedule.dat"});
+    }
+
+    // A file it can read is written, and the word is taken back.
+    WriteSchedule(file);
+    CmAgicTV tv;
+    ASSERT_TRUE(tv.Open(nullptr, 0));
+    RESERVEINFO info;
+    info.m_strStation = L"局C";
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(tv, 9, &info));
+    info.m_dwKind = 0;
+    WriteSchedule("\xEF\xBB\xBF\xEF\xBB\xBF");
+    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(tv, &info));
+    ASSERT_TRUE(tv.ScheduleLeftAlone());
+    WriteSchedule(file);
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(tv, &info));
+    EXPECT_FALSE(tv.ScheduleLeftAlone());
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局C\""}));
+}
+
+// A write waits for the writers' lock while another holder keeps it, and
+// leaves the file alone when the wait's bound passes first.
+TEST_F(ExScheduleTest, WriteWaitsForTheWritersLockAndGivesUpAtItsBound)
+{
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
+    const std::string bytes = ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""});
+    WriteSchedule(bytes);
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    RESERVEINFO info;
+    info.m_strStation = L"局C";
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
+    info.m_dwKind = 0;
+
+    // Another holder (a thread here, another process as well) that lets go
+    // when told, or after holdMs.
+    std::atomic<bool> bHeld{false};
+    std::atomic<bool> bRelease{false};
+    auto holder = [&](DWORD holdMs)
+    {
+        return std::thread(
+            [&, holdMs]
+            {
+                const afx::NamedLock lock(kWriterLock, 5000);
+                bHeld = lock.IsHeld();
+                for (DWORD n = 0; n < holdMs / 5 && !bRelease; ++n)
+                {
+                    ::Sleep(5);
+                }
+            });
+    };
+
+    ::SetEnvironmentVariableW(kLockWaitVariable, L"300");
+    std::thread held = holder(20000);
+    for (int n = 0; n < 2000 && !bHeld; ++n)
+    {
+        ::Sleep(5);
+    }
+    ASSERT_TRUE(bHeld);
+    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_TRUE(m_tv.ScheduleLeftAlone());
+    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_TRUE(m_tv.ScheduleLeftAlone());
+    EXPECT_EQ(ReadSchedule(), bytes);
+    bRelease = true;
+    held.join();
+    ::SetEnvironmentVariableW(kLockWaitVariable, nullptr);
+
+    // One that lets go within the bound: the write waits for it.
+    bHeld = false;
+    bRelease = false;
+    held = holder(500);
+    for (int n = 0; n < 2000 && !bHeld; ++n)
+    {
+        ::Sleep(5);
+    }
+    ASSERT_TRUE(bHeld);
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_FALSE(m_tv.ScheduleLeftAlone());
+    held.join();
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局C\""}));
+}
+
+// Two processes that write entries at the same time: each read-sweep-replace
+// holds the writers' lock, so no replace starts from content that lacks the
+// other's latest line, and every entry is there in the end.
+TEST_F(ExScheduleTest, TwoProcessesWritingAtOnceLoseNoLine)
+{
+    constexpr int kEach = kChildEntries;
+    std::vector<std::string> starts, ends;
+    for (int i = 0; i < 2 * kEach; ++i)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "2009-04-05 %02d:%02d", i / 2, i % 2 * 30);
+        starts.push_back(text);
+        std::snprintf(text, sizeof text, "2009-04-05 %02d:%02d", i / 2, i % 2 * 30 + 29);
+        ends.push_back(text);
+    }
+    std::vector<standin::Reservation> reservations;
+    for (int i = 0; i < 2 * kEach; ++i)
+    {
+        reservations.push_back(Reservation({static_cast<DWORD>(i + 1), 1, 3, starts[static_cast<size_t>(i)].c_str(),
+                                            ends[static_cast<size_t>(i)].c_str()}));
+    }
+    WriteState(Scene({Input(1, 3, "外部入力3")}, reservations));
+    WriteSchedule(ScheduleFile({}));
+
+    PROCESS_INFORMATION first = StartChild(L"ExScheduleChild.WritesEntries", kChildWrites, L"1");
+    PROCESS_INFORMATION second = StartChild(L"ExScheduleChild.WritesEntries", kChildWrites, std::to_wstring(kEach + 1));
+    EXPECT_EQ(EndOfChild(first), 0u);
+    EXPECT_EQ(EndOfChild(second), 0u);
+
+    // Every reservation's entry, whatever the order.
+    std::set<std::string> expected;
+    for (int i = 0; i < 2 * kEach; ++i)
+    {
+        char text[80];
+        std::snprintf(text, sizeof text, "%04d,0003,2009/04/05_%02d:%02d,\"局%d\"", i + 1, i / 2, i % 2 * 30, i + 1);
+        expected.insert(text);
+    }
+    const std::string bytes = ReadSchedule();
+    const std::string head = ScheduleFile({});
+    ASSERT_EQ(bytes.compare(0, head.size(), head), 0);
+    std::set<std::string> lines;
+    for (size_t begin = head.size(); begin < bytes.size();)
+    {
+        const size_t end = bytes.find("\r\n", begin);
+        ASSERT_NE(end, std::string::npos);
+        lines.insert(bytes.substr(begin, end - begin));
+        begin = end + 2;
+    }
+    EXPECT_EQ(lines, expected);
+}
+
+// A writer killed between its temporary file and the replace: it held the
+// writers' lock, which passes to the next writer once its process is gone.
+// Its temporary file stays while its process runs, and through any read; the
+// first write after its process is gone removes it. Other names in the
+// folder stay, among them the file of a writer of a process that runs.
+TEST_F(ExScheduleTest, KilledWritersLockPassesOnAndItsTemporaryFileIsRemovedByALaterWrite)
+{
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"})}));
+    const std::string bytes = ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\""});
+    WriteSchedule(bytes);
+    const std::wstring folder = m_datas.path().wstring() + L"\\";
+    const std::wstring mine = L"ExSchedule.dat." + std::to_wstring(::GetCurrentProcessId()) + L".1.tmp";
+    for (const wchar_t* pszName : {L"ExSchedule.dat.tmp", L"ExSchedule.dat.x.1.tmp", mine.c_str()})
+    {
+        scene::MakeFile(folder + pszName, "x");
+    }
+
+    PROCESS_INFORMATION writer = StartChild(L"ExScheduleChild.DiesWhileWriting", kChildLeavesTemporary, L"1");
+    ASSERT_NE(writer.hProcess, nullptr);
+    const std::wstring left =
+        L"ExSchedule.dat." + std::to_wstring(writer.dwProcessId) + L"." + std::to_wstring(writer.dwThreadId) + L".tmp";
+    for (int n = 0; n < 6000 && !scene::Exists(folder + left); ++n)
+    {
+        ::Sleep(5);
+    }
+    ASSERT_TRUE(scene::Exists(folder + left));
+    std::vector<std::wstring> all = {L"ExSchedule.dat", L"ExSchedule.dat.tmp", L"ExSchedule.dat.x.1.tmp", mine, left};
+    std::sort(all.begin(), all.end());
+
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    RESERVEINFO info;
+    info.m_strStation = L"局C";
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
+    info.m_dwKind = 0;
+    // While it runs, it holds the lock: a write gives up and leaves all.
+    ::SetEnvironmentVariableW(kLockWaitVariable, L"300");
+    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    ::SetEnvironmentVariableW(kLockWaitVariable, nullptr);
+    EXPECT_TRUE(m_tv.ScheduleLeftAlone());
+    EXPECT_EQ(ReadSchedule(), bytes);
+    EXPECT_EQ(SortedDataFiles(), all);
+
+    // A handle on the lock kept across the kill, as another writer waiting
+    // for it would keep one: the lock outlives its holder, which leaves it
+    // abandoned rather than gone.
+    afx::KernelHandle kept(::CreateMutexW(nullptr, FALSE, (std::wstring(L"Local\\") + kWriterLock).c_str()));
+    ASSERT_TRUE(kept);
+    ::TerminateProcess(writer.hProcess, 1);
+    EndOfChild(writer);
+    // A read leaves its file.
+    RESERVEINFO readBack;
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &readBack));
+    m_tv.GetReserveList();
+    EXPECT_EQ(SortedDataFiles(), all);
+    // The next write gets the lock, removes that file, and nothing else.
+    EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_FALSE(m_tv.ScheduleLeftAlone());
+    all.erase(std::find(all.begin(), all.end(), left));
+    EXPECT_EQ(SortedDataFiles(), all);
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局C\""}));
+}
+
+// The second process of TwoProcessesWritingAtOnceLoseNoLine: writes the
+// entries of reservations from the given ID on, one write each.
+TEST(ExScheduleChild, WritesEntries)
+{
+    const std::wstring value = ChildValue(kChildWrites);
+    if (value.empty())
+    {
+        GTEST_SKIP() << "started by ExScheduleTest.TwoProcessesWritingAtOnceLoseNoLine";
+    }
+    const DWORD dwFirst = static_cast<DWORD>(std::wcstoul(value.c_str(), nullptr, 10));
+    CmAgicTV tv;
+    ASSERT_TRUE(tv.Open(nullptr, 0));
+    for (DWORD dwId = dwFirst; dwId < dwFirst + kChildEntries; ++dwId)
+    {
+        RESERVEINFO info;
+        info.m_strStation = (L"局" + std::to_wstring(dwId)).c_str();
+        ASSERT_TRUE(CmAgicTVTestAccess::FindById(tv, dwId, &info));
+        info.m_dwKind = 0;
+        EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(tv, &info));
+    }
+}
+
+// The writer of KilledWritersLockPassesOnAndItsTemporaryFileIsRemovedByALaterWrite:
+// takes the writers' lock and makes its temporary file beside the schedule
+// file, as a write does before its replace, and waits to be killed.
+TEST(ExScheduleChild, DiesWhileWriting)
+{
+    if (ChildValue(kChildLeavesTemporary).empty())
+    {
+        GTEST_SKIP() << "started by ExScheduleTest.KilledWritersLockPassesOnAndItsTemporaryFileIsRemovedByALaterWrite";
+    }
+    const afx::NamedLock lock(kWriterLock, 5000);
+    ASSERT_TRUE(lock.IsHeld());
+    CmAgicTV tv;
+    const CString strTemp = CmAgicTVTestAccess::ScheduleName(tv) + L"." +
+                            std::to_wstring(::GetCurrentProcessId()).c_str() + L"." +
+                            std::to_wstring(::GetCurrentThreadId()).c_str() + L".tmp";
+    scene::MakeFile(strTemp.str(), "half");
+    ::Sleep(60000);
 }
 
 } // namespace

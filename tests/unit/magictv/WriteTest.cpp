@@ -721,6 +721,24 @@ TEST_F(WriteTest, UpdateRereseChangesTheReservationButNotTheProgramme)
     EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
 }
 
+// An edited title too long for mAgicTV5's record is stored cut, not left as
+// it was while the change reports success.
+TEST_F(WriteTest, UpdateStoresATitleTooLongCut)
+{
+    Open({}, {Reservation5()});
+    PROGRAMINFO program;
+    Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), std::wstring(64, L'\u3042').c_str());
+    ASSERT_TRUE(m_tv.UpdateResere(&program));
+    RESERVEINFO info;
+    ASSERT_TRUE(Stored(5, info));
+    std::string cut;
+    for (int i = 0; i < 63; ++i)
+    {
+        cut += "\x82\xA0"; // あ
+    }
+    EXPECT_EQ(std::string(info.m_tvmReserve.szTitle), cut);
+}
+
 TEST_F(WriteTest, UpdateReserveDlgFillsTheProgrammeOnlyWhenConfirmed)
 {
     struct Case
