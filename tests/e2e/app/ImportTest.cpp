@@ -32,6 +32,7 @@ const wchar_t kOver[] = L"予約内時間が過ぎています。";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
 const wchar_t kNotListed[] = L"mAgicTV5の予約一覧を読み取れないため、予約できません。";
+const wchar_t kUnconfirmed[] = L"mAgicTV5から予約の確認がありませんでした。mAgicTV5の予約一覧を確認してください。";
 const wchar_t kMadeUnreadable[] =
     L"mAgicTV5に予約しましたが、その内容を読み取れませんでした。mAgicTV5の予約一覧を確認してください。";
 
@@ -736,6 +737,28 @@ TEST_F(ImportTest, AReservationTheUserChangedInMagicTvIsRecordedAsStored)
               std::string::npos)
         << Schedule();
     EXPECT_EQ(PresetOf(kStation), 0x0102u);
+}
+
+// mAgicTV5 neither answers the registration nor lists a reservation for the
+// programme (the user moved and retitled it beyond recognition): the user is
+// told that it was not confirmed, never left without a word.
+TEST_F(ImportTest, ARegistrationMagicTvDoesNotConfirmIsTold)
+{
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    state.switches.registerOk = {standin::Answer::None, 0};
+    state.switches.nEditShift = 180;
+    state.switches.strEditTitle = L"別の番組";
+    scene.WriteState(state);
+    ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"500");
+    Programme programme;
+    programme.start = NowIn(120);
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr);
+    ExpectMessage(kUnconfirmed);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+    EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
 }
 
 // A reservation that mAgicTV5 stored with a date the calendar refuses cannot
