@@ -17,8 +17,9 @@ namespace standin
 
 // The body gets the state, sets bChanged when it changes it, may add a few
 // words on its arguments to strDetail, and returns the answer. The state is
-// the one kept between calls: a change is saved when the answer is kOk, and
-// dropped otherwise. A change made to a state that another process has
+// the one kept between calls: a change is saved whatever the answer (a body
+// changes the state only when it carries the call out, or counts a failure
+// down). A change made to a state that another process has
 // rewritten since it was read is made once more, on the state read again
 // under the lock all processes share: a body that changes the state must do
 // nothing else that cannot be done twice.
@@ -47,11 +48,6 @@ template <typename Body> DWORD RunCall(const char* pszEntry, Body body)
         result = body(state, changed, detail);
         if (!changed)
         {
-            break;
-        }
-        if (result != kOk)
-        {
-            session.Forget();
             break;
         }
         const Session::SaveResult saved =

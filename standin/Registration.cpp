@@ -117,6 +117,56 @@ private:
     Pending* m_pending = nullptr;
 };
 
+// A time moved by whole minutes; a time that is no date stays as it is.
+void MoveMinutes(SYSTEMTIME& st, int nMinutes)
+{
+    FILETIME ft;
+    if (nMinutes == 0 || !::SystemTimeToFileTime(&st, &ft))
+    {
+        return;
+    }
+    ULARGE_INTEGER t;
+    t.LowPart = ft.dwLowDateTime;
+    t.HighPart = ft.dwHighDateTime;
+    t.QuadPart += static_cast<ULONGLONG>(static_cast<LONGLONG>(nMinutes) * 60 * 10000000LL);
+    ft.dwLowDateTime = t.LowPart;
+    ft.dwHighDateTime = t.HighPart;
+    SYSTEMTIME moved;
+    if (::FileTimeToSystemTime(&ft, &moved))
+    {
+        moved.wDayOfWeek = st.wDayOfWeek;
+        st = moved;
+    }
+}
+
+// What the user changed in "新規予約" before OK, by the switches the call
+// found; the input comes from the scene as it is now.
+void ApplyUserEdits(const Switches& sw, const State& current, Reservation& reservation)
+{
+    if (sw.dwEditInput != 0)
+    {
+        for (const Input& input : current.inputs)
+        {
+            if (input.channel.dwChannel == sw.dwEditInput)
+            {
+                reservation.channel = input.channel;
+                break;
+            }
+        }
+    }
+    MoveMinutes(reservation.stStart, sw.nEditShift);
+    MoveMinutes(reservation.stEnd, sw.nEditShift + sw.nEditEnd);
+    if (!sw.strEditTitle.empty())
+    {
+        reservation.strTitle = sw.strEditTitle;
+    }
+    if (sw.bEditMonth != 0)
+    {
+        reservation.stStart.wMonth = sw.bEditMonth;
+        reservation.stEnd.wMonth = sw.bEditMonth;
+    }
+}
+
 // Reads the scene for a call, under the lock, and honours a failing-call
 // switch. False with the answer in dwResult when the call ends here.
 bool BeginCall(const char* pszEntry, State& state, bool& bLog, std::string& detail, DWORD& dwResult)
@@ -196,6 +246,10 @@ DWORD Register(HandleTable& connections, DWORD hTvm, DWORD dwFlag, const tagTVMR
         while (FindReservation(current, dwNewID) != nullptr)
         {
             ++dwNewID;
+        }
+        if (dwFlag != 0)
+        {
+            ApplyUserEdits(state.switches, current, reservation);
         }
         reservation.dwReserveID = dwNewID;
         reservation.bStopped = false;

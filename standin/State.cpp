@@ -455,6 +455,14 @@ const Key<Switches> kSwitchKeys[] = {
     {"window-delay", Kind::Dword, STATE_FIELD(Switches, dwWindowDelay), 60000},
     {"notify-delay", Kind::Dword, STATE_FIELD(Switches, dwNotifyDelay), 60000},
     {"repeat-next", Kind::Flags, STATE_RECORD(Switches), 0, &kRepeatNext},
+    {"fail-listing-next", Kind::Dword, STATE_FIELD(Switches, dwFailListingNext), 0xFFFFFFFF},
+    {"fail-listing-one-in", Kind::Dword, STATE_FIELD(Switches, dwFailListingOneIn), 0xFFFFFFFF},
+    {"seed", Kind::Dword, STATE_FIELD(Switches, dwSeed), 0xFFFFFFFF},
+    {"edit-input", Kind::ChannelId, STATE_FIELD(Switches, dwEditInput), 0xFFFFFFFF},
+    {"edit-shift", Kind::Signed, STATE_FIELD(Switches, nEditShift)},
+    {"edit-end", Kind::Signed, STATE_FIELD(Switches, nEditEnd)},
+    {"edit-title", Kind::Text, STATE_FIELD(Switches, strEditTitle), sizeof tagTVMRESERVEINFO().szTitle},
+    {"edit-month", Kind::Byte, STATE_FIELD(Switches, bEditMonth), 0xFF},
 };
 
 const Key<Input> kInputKeys[] = {

@@ -100,6 +100,24 @@ struct Switches
     // position as it was: a list that never ends.
     bool bRepeatNextReservation = false;
     bool bRepeatNextInput = false;
+    // A busy mAgicTV5: the next N calls that list reservations answer
+    // kBusy, each one counting down and saved; and, when not 0, one such
+    // call in N answers kBusy at random, drawn from a generator that starts
+    // from the seed in each process (and again whenever the seed changes).
+    DWORD dwFailListingNext = 0;
+    DWORD dwFailListingOneIn = 0;
+    DWORD dwSeed = 0;
+    // What the user changes in "新規予約" before OK, as mAgicTV5 lets them:
+    // the input (the scene's input with that channel identifier; 0 keeps the
+    // record's), start and end moved by minutes, the end moved by more, a
+    // title of their own (empty keeps the record's), and a month written into
+    // both times as it stands, unchecked (0 keeps it), for a reservation with
+    // a date the calendar refuses.
+    DWORD dwEditInput = 0;
+    int nEditShift = 0;
+    int nEditEnd = 0;
+    std::wstring strEditTitle;
+    BYTE bEditMonth = 0;
 };
 
 struct State

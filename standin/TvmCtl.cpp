@@ -66,6 +66,56 @@ DWORD Replace(State& state, DWORD dwReserveID, const tagTVMRESERVEINFO* pInfo, b
     return kOk;
 }
 
+// The generator of the random listing failures: one per process, started
+// from the scene's seed and started again whenever the seed changes.
+SRWLOCK g_drawLock = SRWLOCK_INIT;
+bool g_bSeeded = false;
+DWORD g_dwSeed = 0;
+unsigned long long g_ullDraw = 0;
+
+// One call in dwOneIn, at random.
+bool DrawFailure(DWORD dwSeed, DWORD dwOneIn)
+{
+    ::AcquireSRWLockExclusive(&g_drawLock);
+    if (!g_bSeeded || g_dwSeed != dwSeed)
+    {
+        g_bSeeded = true;
+        g_dwSeed = dwSeed;
+        g_ullDraw = dwSeed;
+    }
+    // splitmix64: every seed, 0 among them, gives a sequence of its own.
+    g_ullDraw += 0x9E3779B97F4A7C15ULL;
+    unsigned long long z = g_ullDraw;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    ::ReleaseSRWLockExclusive(&g_drawLock);
+    return z % dwOneIn == 0;
+}
+
+// Whether this listing call is refused as by a busy mAgicTV5; a countdown
+// that it uses up is changed in the state.
+bool ListingRefused(State& state, bool& changed, std::string& detail)
+{
+    Switches& sw = state.switches;
+    bool bRefused = false;
+    if (sw.dwFailListingNext != 0)
+    {
+        --sw.dwFailListingNext;
+        changed = true;
+        bRefused = true;
+    }
+    else if (sw.dwFailListingOneIn != 0)
+    {
+        bRefused = DrawFailure(sw.dwSeed, sw.dwFailListingOneIn);
+    }
+    if (bRefused)
+    {
+        detail = "busy by switch";
+    }
+    return bRefused;
+}
+
 struct Notification
 {
     tv::TvmNotifyFn* pfnNotify;
@@ -117,11 +167,15 @@ extern "C"
     DWORD WINAPI TVM_GetFirstReservation(DWORD hTvm, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
     {
         return RunConnectedCall(tv::TvmGetFirstReservation::Name, g_connections, hTvm,
-                                [&](State& state, bool&, std::string&)
+                                [&](State& state, bool& changed, std::string& detail)
                                 {
                                     if (pdwPosition == nullptr || pInfo == nullptr)
                                     {
                                         return kBadArgument;
+                                    }
+                                    if (ListingRefused(state, changed, detail))
+                                    {
+                                        return kBusy;
                                     }
                                     return WriteReservation(FindNext(state, true, 0), pdwPosition, pInfo);
                                 });
@@ -130,11 +184,15 @@ extern "C"
     DWORD WINAPI TVM_GetNextReservation(DWORD hTvm, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
     {
         return RunConnectedCall(tv::TvmGetNextReservation::Name, g_connections, hTvm,
-                                [&](State& state, bool&, std::string&)
+                                [&](State& state, bool& changed, std::string& detail)
                                 {
                                     if (pdwPosition == nullptr || pInfo == nullptr)
                                     {
                                         return kBadArgument;
+                                    }
+                                    if (ListingRefused(state, changed, detail))
+                                    {
+                                        return kBusy;
                                     }
                                     // A list that never ends: the last reservation again.
                                     if (state.switches.bRepeatNextReservation)

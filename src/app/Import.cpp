@@ -18,6 +18,10 @@ const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できま�
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
 const wchar_t kScheduleLeftAlone[] =
     L"mAgicTV5の予約は済みましたが、ExSchedule.datを読み取れないため、このファイルは書き換えずにそのままにしました。";
+const wchar_t kNotListed[] = L"mAgicTV5の予約一覧を読み取れないため、予約できません。";
+const wchar_t kUnconfirmed[] = L"mAgicTV5から予約の確認がありませんでした。mAgicTV5の予約一覧を確認してください。";
+const wchar_t kMadeUnreadable[] =
+    L"mAgicTV5に予約しましたが、その内容を読み取れませんでした。mAgicTV5の予約一覧を確認してください。";
 
 } // namespace
 
@@ -65,10 +69,8 @@ void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
     }
     catch (const CAtlException&)
     {
-        // mAgicTV5 handed out a reservation whose date the calendar refuses:
-        // in the list, when a new reservation is read back, or when an update
-        // looks its reservation up. Nothing can be decided or changed against
-        // it.
+        // mAgicTV5 handed out a reservation whose date the calendar refuses
+        // where nothing can be decided or changed without it.
         ShowMessage(kCannotReserve);
     }
 }
@@ -85,12 +87,49 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         ShowMessage(L"予約内時間が過ぎています。");
         break;
     case CmAgicTV::kReserveFree:
-        if (m_pmAgicTV->SetReserveDlg(pProgram))
+    {
+        // Only mAgicTV5's whole list can tell that a programme is free: a
+        // part of it would book again what is booked already.
+        if (!m_pmAgicTV->ReserveListIsWhole())
         {
+            ShowMessage(kNotListed);
+            break;
+        }
+        bool bMade = false;
+        try
+        {
+            bMade = m_pmAgicTV->SetReserveDlg(pProgram);
+        }
+        catch (const CAtlException&)
+        {
+            // Raised while the reservation mAgicTV5 made was read back: it
+            // exists all the same, and the user is told so.
+            if (m_pmAgicTV->LastRegistration() != CmAgicTV::Registration::Made)
+            {
+                throw;
+            }
+            ShowMessage(kMadeUnreadable);
+            break;
+        }
+        if (bMade)
+        {
+            // The input the reservation was made on, which the user may have
+            // changed in mAgicTV5's window.
             RememberStationInput(*pProgram);
             ReportScheduleLeftAlone();
+            break;
+        }
+        // A cancel, or mAgicTV5's own refusal in its window, needs no word.
+        if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::NotListed)
+        {
+            ShowMessage(kNotListed);
+        }
+        else if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::Unconfirmed)
+        {
+            ShowMessage(kUnconfirmed);
         }
         break;
+    }
     case CmAgicTV::kReservedOnce:
     case CmAgicTV::kReservedWeekly:
         UpdateTvpiReserve(pProgram, &match);

@@ -326,10 +326,16 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
     // with the reservation's current ID, input and key; a later line for the
     // same reservation is dropped. An empty list keeps no line. Without
     // mAgicTV5's whole list there is no telling which lines belong to no
-    // reservation: none goes.
+    // reservation: none goes. A list that lacks the reservation just made or
+    // changed (pLeaveOut) is not whole either, whatever mAgicTV5 answered.
+    bool bLeftOutListed = false;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
+            if (pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == pWork->m_tvmReserve.dwReserveID)
+            {
+                bLeftOutListed = true;
+            }
             const magictv::ScheduleEntry* pEntry =
                 index.Find(pWork->m_tvmReserve.ChannelInfo.dwChannel, _GetContinueDate(&pWork->m_tvmReserve));
             if (pEntry == nullptr)
@@ -346,8 +352,13 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
                 kept.push_back(WithoutLineEnd(_ExScheduleData(pWork)));
             }
             return true;
+        },
+        [&]
+        {
+            kept.clear();
+            bLeftOutListed = false;
         });
-    if (end != WalkEnd::Listed)
+    if (end != WalkEnd::Listed || (pLeaveOut != nullptr && !bLeftOutListed))
     {
         kept = index.Lines();
         return SweepOutcome::NotListed;

@@ -4,6 +4,7 @@
 
 #include "afx/LibrarySearch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cwchar>
 #include <type_traits>
@@ -181,19 +182,13 @@ bool WaitServingMessages(DWORD dwMs)
     return true;
 }
 
-// The reservation mAgicTV5 made is the one asked for: same input, and the
-// same start to the minute.
-bool IsRequested(const tagTVMRESERVEINFO& made, const tagTVMRESERVEINFO& asked)
-{
-    const SYSTEMTIME& a = made.stStart;
-    const SYSTEMTIME& b = asked.stStart;
-    return made.ChannelInfo.dwChannel == asked.ChannelInfo.dwChannel && a.wYear == b.wYear && a.wMonth == b.wMonth &&
-           a.wDay == b.wDay && a.wHour == b.wHour && a.wMinute == b.wMinute;
-}
-
 } // namespace
 
-CmAgicTV::CmAgicTV() : m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false), m_bChangeCancelled(false) {}
+CmAgicTV::CmAgicTV()
+    : m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bListWhole(false), m_bOpen(false), m_bChangeCancelled(false),
+      m_registration(Registration::NotMade)
+{
+}
 
 CmAgicTV::~CmAgicTV()
 {
@@ -300,6 +295,7 @@ int CmAgicTV::GetNumOfExternalInput()
 // notification callback, whose answer it waits for.
 bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
 {
+    m_registration = Registration::NotMade;
     if (!m_bOpen)
     {
         return false;
@@ -324,15 +320,35 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     {
         return false;
     }
+    // The reservations mAgicTV5 holds before the call are not this
+    // registration's: an answer that names one of them is the late answer of
+    // an earlier registration that gave up waiting. Without the whole list
+    // there is no telling, and nothing is asked.
+    std::vector<DWORD> before;
+    if (_ForEachReservation(
+            [&](RESERVEINFO* pWork)
+            {
+                before.push_back(pWork->m_tvmReserve.dwReserveID);
+                return true;
+            },
+            [&] { before.clear(); }) != WalkEnd::Listed)
+    {
+        m_registration = Registration::NotListed;
+        return false;
+    }
     if (pfnSet(m_hTvm, bFlag ? 1 : 0, &pReserve->m_tvmReserve) != 0)
     {
         return false;
     }
 
     // mAgicTV5 answers through the notification, possibly from a thread of its
-    // own. Wait for it, bounded by time, asleep between messages.
+    // own. Wait for it, bounded by time, asleep between messages. The user
+    // may have changed input, times or title in mAgicTV5's window: the
+    // reservation is taken as mAgicTV5 stored it.
     RESERVEINFO made;
-    bool bMade = false;
+    made.m_strStation = pReserve->m_strStation;
+    DWORD dwNotifiedID = 0;
+    bool bAnswered = false;
     bool bQuit = false;
     const DWORD dwBound = RegistrationWaitMs();
     const ULONGLONG ullStart = ::GetTickCount64();
@@ -344,14 +360,12 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
         {
             if (nCode != kReservationMade)
             {
+                bAnswered = true;
                 break;
             }
-            // A reservation other than the one asked for is the late answer
-            // of an earlier registration that gave up waiting: not this one's.
-            made.m_strStation = pReserve->m_strStation;
-            if (_FindReservation(dwReserveID, &made) && IsRequested(made.m_tvmReserve, pReserve->m_tvmReserve))
+            if (std::find(before.begin(), before.end(), dwReserveID) == before.end())
             {
-                bMade = true;
+                dwNotifiedID = dwReserveID;
                 break;
             }
         }
@@ -362,10 +376,20 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
         }
         bQuit = !WaitServingMessages(dwBound - static_cast<DWORD>(ullWaited));
     }
-    if (!bMade)
+    if (bAnswered || (bQuit && dwNotifiedID == 0))
     {
         return false;
     }
+    // The reservation named, as mAgicTV5 stored it; without a usable answer
+    // in time, a reservation for the programme that was not there before.
+    const bool bMade =
+        dwNotifiedID != 0 ? _FindReservation(dwNotifiedID, &made) : _FindNewReservation(before, *pReserve, &made);
+    if (!bMade)
+    {
+        m_registration = Registration::Unconfirmed;
+        return false;
+    }
+    m_registration = Registration::Made;
 
     // The reservation as mAgicTV5 stored it, but with the station and kind the
     // caller gave: mAgicTV5's record has no room for them.

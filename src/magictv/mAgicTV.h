@@ -48,10 +48,17 @@ public:
 
     // The reservation list: every reservation of mAgicTV5 as a PROGRAMINFO,
     // with the station and kind of the schedule file, a weekly one dated at
-    // its next occurrence, sorted by start, then end. Never null; an empty
-    // list when not open. The list and its records belong to this object
-    // until the next call or Close: cast each element back to PROGRAMINFO*.
+    // its next occurrence, sorted by start, then end. A reservation whose
+    // dates the calendar refuses has no time to match against and is left
+    // out. Never null; an empty list when not open. The list and its records
+    // belong to this object until the next call or Close: cast each element
+    // back to PROGRAMINFO*.
     CObList* GetReserveList();
+    // Whether the last GetReserveList listed every reservation mAgicTV5
+    // holds: its walk ended at the end of mAgicTV5's list. A list that is not
+    // whole (mAgicTV5 busy or failing, the walk cut short, not open) must not
+    // decide that a programme is free.
+    bool ReserveListIsWhole() const { return m_bListWhole; }
 
     // Verdicts of FindReserve.
     enum : unsigned int
@@ -65,9 +72,12 @@ public:
     };
     // Classes a programme against the list of the last GetReserveList. A
     // reservation is identical when station, start and end are equal; the
-    // last identical one in the list wins.
+    // last identical one in the list wins. A weekly reservation is compared
+    // at every occurrence up to its last date, not only at its next one; what
+    // is copied in is the reservation as listed.
     unsigned int FindReserve(PROGRAMINFO* pProgram);
-    // True when no listed reservation on the programme's input overlaps it.
+    // True when no listed reservation on the programme's input overlaps it
+    // (a weekly one at any of its occurrences).
     // Sets the programme's m_dwChannel to the input a registration of the
     // programme would use; the first colliding reservation is copied into
     // pCollision when that is given.
@@ -84,21 +94,34 @@ public:
     // the thread cannot start, or the registration is not confirmed.
     bool SetReserve(PROGRAMINFO* pProgram);
     // Registers the programme through mAgicTV5's new-reservation window, which
-    // the user confirms. On success the programme holds the reservation as
-    // mAgicTV5 stored it (ID, input, times).
+    // the user confirms, and may change there. On success the programme
+    // holds the reservation as mAgicTV5 stored it (ID, input, times, title).
     //
-    // A registration is confirmed by mAgicTV5's notification of a reservation
-    // that carries the input and start asked for, within 10 seconds of its
-    // call (YORVANE_REGISTRATION_WAIT_MS shortens that, for tests). The
-    // calling thread's messages are dispatched meanwhile; a registration asked
-    // for while another one waits, by any CmAgicTV, is refused.
+    // A registration needs mAgicTV5's whole list before its call: the
+    // reservations it held then are not this registration's. It is confirmed
+    // by mAgicTV5's notification of a reservation that was not among them,
+    // within 10 seconds of its call (YORVANE_REGISTRATION_WAIT_MS shortens
+    // that, for tests); without one, by a reservation for the programme that
+    // appeared in the list meanwhile. The calling thread's messages are
+    // dispatched while it waits; a registration asked for while another one
+    // waits, by any CmAgicTV, is refused. LastRegistration tells how it ended.
     bool SetReserveDlg(PROGRAMINFO* pProgram);
-    // Changes the matching reservation to the programme without asking.
-    // False, and nothing sent, when no reservation of mAgicTV5 matches.
+    // How the last SetReserve or SetReserveDlg ended.
+    enum class Registration : int
+    {
+        Made,        // mAgicTV5 holds it, recorded as stored
+        NotMade,     // refused, cancelled, or answered as not made
+        NotListed,   // mAgicTV5's list could not be read first: nothing was asked
+        Unconfirmed, // asked, but mAgicTV5 neither answered nor listed a new reservation for it
+    };
+    Registration LastRegistration() const { return m_registration; }
+    // Changes the reservation the programme was found as (its m_dwReserveID)
+    // to the programme without asking; the reservation keeps its own input.
+    // False, and nothing sent, when mAgicTV5 no longer holds it.
     bool UpdateResere(PROGRAMINFO* pProgram);
     // Changes it through mAgicTV5's change dialog; on success the programme
     // holds the reservation as the user left it. False, and nothing sent,
-    // when no reservation matches.
+    // when mAgicTV5 no longer holds it.
     bool UpdateReserveDlg(PROGRAMINFO* pProgram);
     // True when the last UpdateResere or UpdateReserveDlg failed because the
     // user did not confirm mAgicTV5's change dialog, rather than because the
@@ -180,14 +203,20 @@ private:
         NotListed, // not open, or TvmCtl.dll lacks the entry point: nothing listed
         Cut,       // what went by is not the whole list: the walk's bound ended it,
                    // the object closed meanwhile, or there is no Next call
+        Failed,    // a call answered neither a reservation nor the end of the list
+                   // (mAgicTV5 busy), at every try
     };
     // The one walk over mAgicTV5's reservations, for the list, the read-backs
     // and the sweep: "_TVM_GetFirstReservation@12", then
-    // "_TVM_GetNextReservation@12" until one answers non-zero, bounded as
-    // RecordWalk says. Each reservation is read into the vendor record of one
-    // working RESERVEINFO (its station and kind left as the visitor set them)
-    // and handed to visit, which answers false to stop the walk.
-    WalkEnd _ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit);
+    // "_TVM_GetNextReservation@12", bounded as RecordWalk says. Only the
+    // answer 1 ends the list; any other non-zero answer fails the walk, which
+    // is begun anew a few times, after restart (when given) has dropped what
+    // the visitor gathered. Each reservation is read into the vendor record
+    // of one working RESERVEINFO (its station and kind left as the visitor
+    // set them) and handed to visit, which answers false to stop the walk.
+    WalkEnd _ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit,
+                                const std::function<void()>& restart = nullptr);
+    WalkEnd _WalkReservationsOnce(const std::function<bool(RESERVEINFO*)>& visit);
 
     // The reservation list: a weekly reservation dated at its next
     // occurrence, the list sorted, the list emptied.
@@ -195,10 +224,13 @@ private:
     void _SortReserve();
     void _ClearReserve();
 
-    // Direct lookups in mAgicTV5: by reservation ID, or by the key's channel
-    // number and start (or weekday). The receiver is unchanged on false.
+    // A direct lookup in mAgicTV5 by reservation ID. The receiver is
+    // unchanged on false.
     bool _FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo);
-    bool _FindReservation(RESERVEINFO* pInfo);
+    // The reservation a registration made, when mAgicTV5 did not name it in
+    // time: one not among the IDs held before whose time overlaps the
+    // programme asked for, or that carries its title.
+    bool _FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked, RESERVEINFO* pInfo);
 
     // Writing reservations.
     bool _SetReservation(RESERVEINFO* pInfo, bool bFlag);
@@ -209,8 +241,9 @@ private:
     bool _DeleteReservation(unsigned long ulReserveID);
     // A fresh working record carrying the programme.
     void _MakeWorkingRecord(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
-    // The working record of an update: the reservation that matches the
-    // programme, with the programme's fields over it. False when none does.
+    // The working record of an update: the reservation the programme was
+    // found as, by its ID, with the programme's fields over it but its own
+    // input. False when mAgicTV5 no longer holds it.
     bool _PrepareUpdate(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
     // Writes the entry when mAgicTV5 answered 0.
     bool _RecordAccepted(DWORD dwResult, RESERVEINFO* pInfo);
@@ -222,7 +255,9 @@ private:
     DWORD m_hTvp;
     DWORD m_hTvm;
     CObList* m_pReserveList;
+    bool m_bListWhole;
     bool m_bOpen;
     bool m_bChangeCancelled;
     bool m_bScheduleLeftAlone = false;
+    Registration m_registration;
 };

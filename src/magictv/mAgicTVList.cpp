@@ -7,6 +7,8 @@
 #include "magictv/VendorApi.h"
 #include "magictv/mAgicTV.h"
 
+#include "afx/Exception.h"
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -15,6 +17,15 @@ namespace
 {
 
 constexpr Time64 kDaySeconds = 86400;
+
+// The one answer of a listing call that ends the list: from the first call,
+// mAgicTV5 holds none. Any other non-zero answer is a failure (mAgicTV5 busy,
+// or failing), after which what went by is not the whole list.
+constexpr DWORD kListEnded = 1;
+// A walk that failed is begun anew this often in all, a moment apart: a busy
+// mAgicTV5 answers again shortly.
+constexpr int kListingTries = 4;
+constexpr DWORD kListingPauseMs = 100;
 
 // Year, month and day of the record's time become those of tTime.
 void SetDate(SYSTEMTIME& st, CTime tTime)
@@ -43,7 +54,7 @@ CObList* CmAgicTV::GetReserveList()
     // that cannot be read holds no line: every station empty, every kind 0.
     magictv::ScheduleIndex schedule;
     bool bScheduleRead = false;
-    _ForEachReservation(
+    const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
             if (!bScheduleRead)
@@ -52,15 +63,27 @@ CObList* CmAgicTV::GetReserveList()
                 schedule.Read(_GetExScheduleName());
             }
             _LookUpExSchedule(schedule, pWork);
-            _GetReservationDate(pWork);
-            // A date outside the calendar raises CAtlException here; the list
-            // then keeps what was converted before, unsorted.
             std::unique_ptr<PROGRAMINFO> pProgram(new PROGRAMINFO);
-            _SetProgramInfo(pProgram.get(), pWork);
+            try
+            {
+                _GetReservationDate(pWork);
+                _SetProgramInfo(pProgram.get(), pWork);
+            }
+            catch (const CAtlException&)
+            {
+                // Dates the calendar refuses: the reservation has no time
+                // that a programme could match or collide with.
+                return true;
+            }
             m_pReserveList->AddTail(magictv::ToElement(pProgram.release()));
             return true;
+        },
+        [&]
+        {
+            _ClearReserve();
+            m_pReserveList = new CObList(10);
         });
-    // A list cut short holds what was read up to then.
+    m_bListWhole = end == WalkEnd::Listed;
     if (!m_pReserveList->IsEmpty())
     {
         _SortReserve();
@@ -68,7 +91,25 @@ CObList* CmAgicTV::GetReserveList()
     return m_pReserveList;
 }
 
-CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit)
+CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit,
+                                                const std::function<void()>& restart)
+{
+    for (int nTry = 1;; ++nTry)
+    {
+        const WalkEnd end = _WalkReservationsOnce(visit);
+        if (end != WalkEnd::Failed || nTry >= kListingTries)
+        {
+            return end;
+        }
+        ::Sleep(kListingPauseMs);
+        if (restart)
+        {
+            restart();
+        }
+    }
+}
+
+CmAgicTV::WalkEnd CmAgicTV::_WalkReservationsOnce(const std::function<bool(RESERVEINFO*)>& visit)
 {
     auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl.get()) : nullptr;
     auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl.get()) : nullptr;
@@ -78,12 +119,9 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
     }
     RESERVEINFO work;
     DWORD dwPosition = 0;
-    if (pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve) != 0)
-    {
-        return WalkEnd::Listed; // mAgicTV5 holds none
-    }
+    DWORD dwAnswer = pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve);
     magictv::RecordWalk walk;
-    do
+    while (dwAnswer == 0)
     {
         if (!walk.Take(dwPosition, work.m_tvmReserve.dwReserveID))
         {
@@ -97,8 +135,9 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
         {
             return WalkEnd::Cut;
         }
-    } while (pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve) == 0);
-    return WalkEnd::Listed;
+        dwAnswer = pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve);
+    }
+    return dwAnswer == kListEnded ? WalkEnd::Listed : WalkEnd::Failed;
 }
 
 bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
@@ -211,6 +250,7 @@ void CmAgicTV::_SortReserve()
 
 void CmAgicTV::_ClearReserve()
 {
+    m_bListWhole = false;
     if (m_pReserveList == nullptr)
     {
         return;

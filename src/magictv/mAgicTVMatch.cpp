@@ -4,6 +4,11 @@
 
 #include "magictv/ProgramList.h"
 
+#include "afx/Exception.h"
+
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
 
@@ -14,6 +19,55 @@ namespace
 bool Overlaps(CTime S, CTime E, CTime s, CTime e)
 {
     return (s <= S && S < e) || (s < E && E <= e) || (S < s && e < E);
+}
+
+constexpr Time64 kDaySeconds = 86400;
+
+// Whether visit answers true for an occurrence of a listed reservation near a
+// programme from tFrom to tTo: the one the list dates, then, for a weekly
+// reservation, every later one that starts on one of its weekdays before its
+// last date (the repeat counts as ended from that date's first second) and
+// could meet the programme. An occurrence keeps the listed one's clock times
+// and length; its weekday is the day it starts on.
+template <typename Visit> bool AnyOccurrence(const PROGRAMINFO& reserve, CTime tFrom, CTime tTo, Visit visit)
+{
+    if (visit(reserve.m_tStart, reserve.m_tEnd))
+    {
+        return true;
+    }
+    const DWORD dwContinue = reserve.m_dwContinue;
+    if ((dwContinue & 0xFF) == 0)
+    {
+        return false;
+    }
+    CTime tLast;
+    try
+    {
+        tLast = CTime(static_cast<int>((dwContinue >> 8) & 0xFF) + 1970, static_cast<int>((dwContinue >> 16) & 0xFF),
+                      static_cast<int>(dwContinue >> 24), 0, 0, 0);
+    }
+    catch (const CAtlException&)
+    {
+        return false; // no last date: no later occurrence can be told
+    }
+    const Time64 length = (reserve.m_tEnd - reserve.m_tStart).GetTotalSeconds();
+    // Only the days whose occurrence could reach into the programme.
+    const Time64 firstDay = ((tFrom - reserve.m_tStart).GetTotalSeconds() - length) / kDaySeconds;
+    const Time64 lastDay = (tTo - reserve.m_tStart).GetTotalSeconds() / kDaySeconds + 1;
+    for (Time64 day = std::max<Time64>(1, firstDay); day <= lastDay; ++day)
+    {
+        const CTime tStart = reserve.m_tStart + CTimeSpan(day * kDaySeconds);
+        if (tStart >= tLast)
+        {
+            break;
+        }
+        const int nWeekday = tStart.GetDayOfWeek() - 1; // 0 for Sunday
+        if (nWeekday >= 0 && ((dwContinue >> nWeekday) & 1) != 0 && visit(tStart, tStart + CTimeSpan(length)))
+        {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -31,10 +85,12 @@ unsigned int CmAgicTV::FindReserve(PROGRAMINFO* pProgram)
 
     // The whole list is walked: the last identical reservation wins.
     unsigned int nVerdict = kReserveFree;
+    const CTime tStart = pProgram->m_tStart;
+    const CTime tEnd = pProgram->m_tEnd;
     for (const PROGRAMINFO* pReserve : magictv::ListedPrograms(m_pReserveList))
     {
-        if (pReserve->m_strStation == pProgram->m_strStation && pReserve->m_tStart == pProgram->m_tStart &&
-            pReserve->m_tEnd == pProgram->m_tEnd)
+        if (pReserve->m_strStation == pProgram->m_strStation &&
+            AnyOccurrence(*pReserve, tStart, tEnd, [&](CTime s, CTime e) { return s == tStart && e == tEnd; }))
         {
             *pProgram = *pReserve;
             nVerdict = (pReserve->m_dwContinue & 0xFF) != 0 ? kReservedWeekly : kReservedOnce;
@@ -59,8 +115,10 @@ bool CmAgicTV::CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision)
 
     for (const PROGRAMINFO* pReserve : magictv::ListedPrograms(m_pReserveList))
     {
+        const CTime tStart = pProgram->m_tStart;
+        const CTime tEnd = pProgram->m_tEnd;
         if (pReserve->m_dwChannel == pProgram->m_dwChannel &&
-            Overlaps(pProgram->m_tStart, pProgram->m_tEnd, pReserve->m_tStart, pReserve->m_tEnd))
+            AnyOccurrence(*pReserve, tStart, tEnd, [&](CTime s, CTime e) { return Overlaps(tStart, tEnd, s, e); }))
         {
             if (pCollision != nullptr)
             {
@@ -102,38 +160,53 @@ bool CmAgicTV::_FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo)
     return bFound;
 }
 
-bool CmAgicTV::_FindReservation(RESERVEINFO* pInfo)
+bool CmAgicTV::_FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked, RESERVEINFO* pInfo)
 {
-    const tagTVMRESERVEINFO& key = pInfo->m_tvmReserve;
+    RESERVEINFO askedCopy;
+    CopyReserveInfo(&asked, &askedCopy);
+    PROGRAMINFO askedTimes;
+    bool bAskedTimes = true;
+    try
+    {
+        _SetProgramInfo(&askedTimes, &askedCopy);
+    }
+    catch (const CAtlException&)
+    {
+        bAskedTimes = false;
+    }
     bool bFound = false;
     _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            // Fields outside the calendar raise CAtlException.
-            const CTime tKey(key.stStart.wYear, key.stStart.wMonth, key.stStart.wDay, key.stStart.wHour,
-                             key.stStart.wMinute, 0);
             const tagTVMRESERVEINFO& candidate = pWork->m_tvmReserve;
-            if (candidate.ChannelInfo.wChannelNo != key.ChannelInfo.wChannelNo ||
-                candidate.stStart.wHour != key.stStart.wHour || candidate.stStart.wMinute != key.stStart.wMinute)
+            if (std::find(before.begin(), before.end(), candidate.dwReserveID) != before.end())
             {
                 return true;
             }
-            // A weekly key matches a reservation that repeats on the key's
-            // weekday; any key matches one on the same date.
-            const int nWeekday = tKey.GetDayOfWeek() - 1; // 0 for Sunday; -2 when unknown
-            const bool bSameWeekday =
-                (key.dwContinue & 0xFF) != 0 && nWeekday >= 0 && ((candidate.dwContinue >> nWeekday) & 1) != 0;
-            const bool bSameDate = candidate.stStart.wYear == key.stStart.wYear &&
-                                   candidate.stStart.wMonth == key.stStart.wMonth &&
-                                   candidate.stStart.wDay == key.stStart.wDay;
-            if (!bSameWeekday && !bSameDate)
+            bool bForProgramme =
+                std::strncmp(candidate.szTitle, asked.m_tvmReserve.szTitle, sizeof candidate.szTitle) == 0;
+            try
+            {
+                PROGRAMINFO times;
+                _SetProgramInfo(&times, pWork);
+                bForProgramme = bForProgramme || (bAskedTimes && Overlaps(times.m_tStart, times.m_tEnd,
+                                                                          askedTimes.m_tStart, askedTimes.m_tEnd));
+            }
+            catch (const CAtlException&)
+            {
+                // Dates the calendar refuses: the title alone tells.
+            }
+            if (!bForProgramme)
             {
                 return true;
             }
-            // The kind is the schedule file's, the station the key's.
+            // The kind is the schedule file's; so is the station, unless the
+            // receiver has one.
             _GetExSchedule(pWork);
-            _GetReservationDate(pWork);
-            pWork->m_strStation = pInfo->m_strStation;
+            if (!pInfo->m_strStation.IsEmpty())
+            {
+                pWork->m_strStation = pInfo->m_strStation;
+            }
             CopyReserveInfo(pWork, pInfo);
             bFound = true;
             return false;

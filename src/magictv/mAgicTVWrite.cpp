@@ -161,15 +161,20 @@ bool CmAgicTV::SetReserveDlg(PROGRAMINFO* pProgram)
 bool CmAgicTV::_PrepareUpdate(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
 {
     m_bChangeCancelled = false;
-    _MakeWorkingRecord(pReserve, pProgram);
-    // The reservation as mAgicTV5 holds it (its ID, mode and option among
-    // it), then the programme's own fields over it. Without one there is
-    // nothing to change: a change is never sent under ID 0.
-    if (!_FindReservation(pReserve))
+    // The reservation the programme was found as, as mAgicTV5 holds it now
+    // (its ID, mode and option among it), then the programme's own fields
+    // over it. It stays on its own input: the station's preset may have moved
+    // since, and another station's reservation may sit on that input at that
+    // time. Without it there is nothing to change: a change is never sent
+    // under ID 0, nor to another reservation.
+    pReserve->m_strStation = pProgram->m_strStation;
+    if (pProgram->m_dwReserveID == 0 || !_FindReservation(pProgram->m_dwReserveID, pReserve))
     {
         return false;
     }
+    const tagTVCHANNELINFO channel = pReserve->m_tvmReserve.ChannelInfo;
     _SetReserveInfo(pReserve, pProgram);
+    pReserve->m_tvmReserve.ChannelInfo = channel;
     return true;
 }
 

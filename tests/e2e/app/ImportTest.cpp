@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -31,6 +32,10 @@ const wchar_t kUpdateTitle[] = L"更新予約情報";
 const wchar_t kOver[] = L"予約内時間が過ぎています。";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
+const wchar_t kNotListed[] = L"mAgicTV5の予約一覧を読み取れないため、予約できません。";
+const wchar_t kUnconfirmed[] = L"mAgicTV5から予約の確認がありませんでした。mAgicTV5の予約一覧を確認してください。";
+const wchar_t kMadeUnreadable[] =
+    L"mAgicTV5に予約しましたが、その内容を読み取れませんでした。mAgicTV5の予約一覧を確認してください。";
 
 // Local time `minutes` from now, on a whole minute.
 SYSTEMTIME LocalIn(const SYSTEMTIME& from, int minutes)
@@ -652,7 +657,7 @@ TEST_F(ImportTest, UpdateWithOkKeepsTheRepeatAndKindTheFileDoesNotCarry)
     }
 }
 
-TEST_F(ImportTest, AnImpossibleDateFromMagicTvIsToldAndAQueuedFileIsStillImported)
+TEST_F(ImportTest, AnImpossibleDateFromMagicTvStopsNeitherTheUpdateNorAQueuedFile)
 {
     const Programme first = FirstProgramme();
     Store(first, TwoInputs(standin::DialogAnswer::User), WeekdayOf(first), false);
@@ -669,24 +674,136 @@ TEST_F(ImportTest, AnImpossibleDateFromMagicTvIsToldAndAQueuedFileIsStillImporte
     EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start was not taken";
 
     // mAgicTV5 now holds a last date the calendar refuses (month 13): the
-    // update's lookup of the reservation cannot date it.
-    const standin::State state = scene.ReadState();
-    standin::State impossible = state;
+    // update changes the reservation it found, by its ID, all the same.
+    standin::State impossible = scene.ReadState();
     ASSERT_EQ(impossible.reservations.size(), 1u);
     DWORD& dwContinue = impossible.reservations[0].dwContinue;
     dwContinue = (dwContinue & 0xFF00FFFFu) | 13u << 16; // byte 2: the month
     scene.WriteState(impossible);
 
     EXPECT_TRUE(ui::PressButton(dialog, IDOK));
-    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
-    ASSERT_NE(box, nullptr) << "the user was not told";
-    EXPECT_EQ(ui::MessageBoxText(box), kCannotReserve);
-    // The queued file is imported against a sound list again.
-    scene.WriteState(state);
-    EXPECT_TRUE(ui::PressButton(box, IDOK));
-    EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
+    // The queued file is imported next.
     ExpectMessage(kOver);
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "started with a file, the program did not close";
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_EQ(reservations[0].strTitle, L"新しい番組名");
+}
+
+// A reservation of mAgicTV5's whose dates the calendar refuses has no time
+// to collide with: a programme is decided on the others.
+TEST_F(ImportTest, AReservationWithImpossibleDatesDoesNotBlockImports)
+{
+    Programme programme;
+    programme.start = NowIn(120);
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    standin::Reservation odd =
+        OnFirstInput(3, LocalIn(programme.start, 0), LocalIn(programme.start, 30), L"奇妙な日付");
+    odd.stStart.wMonth = 13;
+    odd.stEnd.wMonth = 13;
+    state.reservations.push_back(odd);
+    state.dwNextID = 4;
+    scene.WriteState(state);
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown";
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 2u);
+    EXPECT_EQ(reservations[1].strTitle, programme.title);
+    EXPECT_NE(Schedule().find(ScheduleLine(4, 0x0101, DateKey(programme.start))), std::string::npos) << Schedule();
+}
+
+// A list that mAgicTV5 did not end (its Next call fails) cannot tell that the
+// programme is free: the import is refused with a word, nothing is asked.
+TEST_F(ImportTest, AListCutShortRefusesTheImport)
+{
+    Programme programme;
+    programme.start = NowIn(120);
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    // The first one listed is elsewhere; the second one, never listed, sits
+    // on the programme's input at its time.
+    state.reservations.push_back(
+        OnFirstInput(4, LocalIn(programme.start, 300), LocalIn(programme.start, 330), L"後の番組"));
+    state.reservations.push_back(OnFirstInput(5, programme.start, LocalIn(programme.start, 30), L"同じ時間"));
+    state.switches.failing = {{"_TVM_GetNextReservation@12", 9}};
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x01\x01\0\0", 4),
+              ERROR_SUCCESS);
+    scene.WriteState(state);
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    ExpectMessage(kNotListed);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+    EXPECT_EQ(Reservations(scene).size(), 2u);
+    EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
+}
+
+// The user changed input, start and title in mAgicTV5's window: the
+// reservation is recorded as stored, and the station's next file goes to the
+// input it was made on.
+TEST_F(ImportTest, AReservationTheUserChangedInMagicTvIsRecordedAsStored)
+{
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    state.switches.dwEditInput = 0x0102;
+    state.switches.nEditShift = 10;
+    state.switches.strEditTitle = L"利用者の題";
+    scene.WriteState(state);
+    Programme programme;
+    programme.start = NowIn(120);
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown";
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_EQ(reservations[0].channel.dwChannel, 0x0102u);
+    EXPECT_EQ(reservations[0].strTitle, L"利用者の題");
+    const SYSTEMTIME stored = LocalIn(programme.start, 10);
+    EXPECT_TRUE(AtMinute(reservations[0].stStart, stored));
+    EXPECT_NE(Schedule().find(ScheduleLine(static_cast<int>(reservations[0].dwReserveID), 0x0102, DateKey(stored))),
+              std::string::npos)
+        << Schedule();
+    EXPECT_EQ(PresetOf(kStation), 0x0102u);
+}
+
+// mAgicTV5 neither answers the registration nor lists a reservation for the
+// programme (the user moved and retitled it beyond recognition): the user is
+// told that it was not confirmed, never left without a word.
+TEST_F(ImportTest, ARegistrationMagicTvDoesNotConfirmIsTold)
+{
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    state.switches.registerOk = {standin::Answer::None, 0};
+    state.switches.nEditShift = 180;
+    state.switches.strEditTitle = L"別の番組";
+    scene.WriteState(state);
+    ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"500");
+    Programme programme;
+    programme.start = NowIn(120);
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr);
+    ExpectMessage(kUnconfirmed);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+    EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
+}
+
+// A reservation that mAgicTV5 stored with a date the calendar refuses cannot
+// be read back; it exists all the same, and the user is told so.
+TEST_F(ImportTest, AReservationMadeButNotReadableIsToldAsMade)
+{
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    state.switches.bEditMonth = 13;
+    scene.WriteState(state);
+    Programme programme;
+    programme.start = NowIn(120);
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    ExpectMessage(kMadeUnreadable);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+    ASSERT_EQ(Reservations(scene).size(), 1u);
 }
 
 namespace
@@ -850,4 +967,289 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
     EXPECT_EQ(reserved, titles);
     const std::string schedule = Schedule();
     EXPECT_EQ(static_cast<int>(std::count(schedule.begin(), schedule.end(), '\n')), count + 1) << schedule;
+}
+
+namespace
+{
+
+// Local minutes since 1601 of a stand-in time; 0 for no date.
+LONGLONG MinutesOf(const SYSTEMTIME& st)
+{
+    FILETIME ft;
+    if (!::SystemTimeToFileTime(&st, &ft))
+    {
+        return 0;
+    }
+    return static_cast<LONGLONG>((static_cast<ULONGLONG>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) / 600000000ULL);
+}
+
+SYSTEMTIME FromMinutes(LONGLONG minutes)
+{
+    const ULONGLONG t = static_cast<ULONGLONG>(minutes) * 600000000ULL;
+    FILETIME ft;
+    ft.dwLowDateTime = static_cast<DWORD>(t);
+    ft.dwHighDateTime = static_cast<DWORD>(t >> 32);
+    SYSTEMTIME st;
+    ::FileTimeToSystemTime(&ft, &st);
+    return st;
+}
+
+struct Span
+{
+    LONGLONG start;
+    LONGLONG end;
+};
+
+// Every time a reservation records from `from` on, in minutes: a weekly one
+// on each of its weekdays from its stored date up to (not on) its last date.
+std::vector<Span> Occurrences(const standin::Reservation& r, LONGLONG from, LONGLONG to)
+{
+    const LONGLONG start = MinutesOf(r.stStart);
+    const LONGLONG length = MinutesOf(r.stEnd) - start;
+    std::vector<Span> spans;
+    const DWORD weekdays = r.dwContinue & 0x7F;
+    if (weekdays == 0)
+    {
+        spans.push_back({start, start + length});
+        return spans;
+    }
+    SYSTEMTIME last = {};
+    last.wYear = static_cast<WORD>(1970 + (r.dwContinue >> 8 & 0xFF));
+    last.wMonth = static_cast<WORD>(r.dwContinue >> 16 & 0xFF);
+    last.wDay = static_cast<WORD>(r.dwContinue >> 24);
+    const LONGLONG until = std::min(MinutesOf(last), to);
+    for (LONGLONG s = start; s < until; s += 24 * 60)
+    {
+        if (s + length >= from && (weekdays >> FromMinutes(s).wDayOfWeek & 1) != 0)
+        {
+            spans.push_back({s, s + length});
+        }
+    }
+    return spans;
+}
+
+bool Overlap(const Span& a, const Span& b)
+{
+    return a.start < b.end && b.start < a.end;
+}
+
+// Whether ExSchedule.dat holds a line for the reservation's input and key.
+bool HasLine(const std::string& schedule, const standin::Reservation& r)
+{
+    const std::string key = (r.dwContinue & 0xFF) != 0 ? WeeklyKey(r.dwContinue & 0xFF, r.stStart) : DateKey(r.stStart);
+    char column[32];
+    std::snprintf(column, sizeof column, ",%04d,", static_cast<int>(r.channel.dwChannel));
+    return schedule.find(column + key + ",\"") != std::string::npos;
+}
+
+std::string Text(const standin::Reservation& r)
+{
+    standin::State one;
+    one.reservations.push_back(r);
+    return standin::FormatState(one);
+}
+
+} // namespace
+
+// Imports one after another against a mAgicTV5 that is busy one listing call
+// in five, answers late now and then, and has the user edit one registration
+// in five, with weekly reservations among the existing ones. After every
+// import: every reservation that had a schedule line keeps it, no input holds
+// two overlapping reservations, nothing but the one reservation the import
+// was about changed, and the import ended in a reservation or a message.
+// YORVANE_PROOF_IMPORTS asks for a longer run (and prints its counts).
+TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
+{
+    int count = 6;
+    if (const char* imports = std::getenv("YORVANE_PROOF_IMPORTS"))
+    {
+        count = std::max(1, std::atoi(imports));
+    }
+    ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"1000");
+    struct WaitReset
+    {
+        ~WaitReset() { ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr); }
+    } waitReset;
+
+    // The file's station is on the first input; two other stations of the
+    // loop's own share the inputs.
+    const std::wstring stations[] = {kStation, L"E2E第二局", L"E2E第三局"};
+    scene.ForgetStation(stations[1]);
+    scene.ForgetStation(stations[2]);
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, stations[2].c_str(), REG_DWORD, "\x02\x01\0\0", 4),
+              ERROR_SUCCESS);
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, stations[1].c_str(), REG_DWORD, "\x01\x01\0\0", 4),
+              ERROR_SUCCESS);
+
+    // Tomorrow 00:00, local, as the loop's day 0.
+    SYSTEMTIME today = NowIn(0);
+    today.wHour = 0;
+    today.wMinute = 0;
+    const LONGLONG day0 = MinutesOf(today) + 24 * 60;
+    const LONGLONG horizon = day0 + 70 * 24 * 60;
+
+    // Two weekly reservations with their lines: the first input on its first
+    // weekday at 21:00, the second input every day but two at 22:00.
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    std::string schedule = "\xEF\xBB\xBF"
+                           "ExSchedule File(2.0.0) charset=UTF-8\r\n";
+    const SYSTEMTIME until = FromMinutes(day0 + 50 * 24 * 60);
+    const DWORD untilBytes = static_cast<DWORD>(until.wYear - 1970) << 8 | static_cast<DWORD>(until.wMonth) << 16 |
+                             static_cast<DWORD>(until.wDay) << 24;
+    standin::Reservation weekly1 =
+        OnFirstInput(1, FromMinutes(day0 + 21 * 60), FromMinutes(day0 + 21 * 60 + 30), L"毎週一");
+    weekly1.dwContinue = (1u << FromMinutes(day0).wDayOfWeek) | untilBytes;
+    standin::Reservation weekly2 =
+        OnFirstInput(2, FromMinutes(day0 + 22 * 60), FromMinutes(day0 + 22 * 60 + 30), L"毎週二");
+    weekly2.channel = state.inputs[1].channel;
+    weekly2.dwContinue = 0x5F | untilBytes;
+    state.reservations = {weekly1, weekly2};
+    state.dwNextID = 3;
+    schedule += ScheduleLine(1, 0x0101, WeeklyKey(weekly1.dwContinue & 0xFF, weekly1.stStart));
+    const std::string line2 = ScheduleLine(2, 0x0102, WeeklyKey(weekly2.dwContinue & 0xFF, weekly2.stStart));
+    schedule += line2.substr(0, line2.find('"')) + "\"" + Utf8(stations[2]) + "\"\r\n";
+    scene.WriteFile(L"data\\ExSchedule.dat", schedule);
+
+    unsigned random = 12345;
+    const auto draw = [&](unsigned n)
+    {
+        random = random * 1103515245u + 12345u;
+        return (random >> 16) % n;
+    };
+    int made = 0, updated = 0, edited = 0, late = 0;
+    std::map<std::wstring, int> messages;
+    for (int i = 0; i < count; ++i)
+    {
+        SCOPED_TRACE("import " + std::to_string(i + 1));
+        // Fewer than eight reservations: the oldest one-off goes first.
+        while (state.reservations.size() > 8)
+        {
+            for (auto it = state.reservations.begin(); it != state.reservations.end(); ++it)
+            {
+                if ((it->dwContinue & 0xFF) == 0)
+                {
+                    state.reservations.erase(it);
+                    break;
+                }
+            }
+        }
+        state.switches.dwFailListingOneIn = 5;
+        state.switches.dwSeed = static_cast<DWORD>(i + 1);
+        const bool lateNotice = draw(6) == 0;
+        late += lateNotice ? 1 : 0;
+        state.switches.dwNotifyDelay = lateNotice ? 1500 : draw(3) * 200;
+        const bool edit = draw(5) == 0;
+        state.switches.nEditShift = edit ? 10 : 0;
+        state.switches.strEditTitle = edit && draw(2) == 0 ? L"編集" + std::to_wstring(i) : L"";
+        Programme programme;
+        const int station = static_cast<int>(draw(3));
+        programme.start = FromMinutes(day0 + draw(14) * 24 * 60 + (20 + draw(3)) * 60);
+        programme.title = L"番組" + std::to_wstring(i);
+        // Half the edits move the programme to the other input, when nothing
+        // there meets it: the user makes no collision of their own.
+        state.switches.dwEditInput = 0;
+        if (edit && draw(2) == 0)
+        {
+            const DWORD other = PresetOf(stations[station].c_str()) == 0x0102 ? 0x0101 : 0x0102;
+            const Span moved = {MinutesOf(programme.start) + 10, MinutesOf(programme.start) + 40};
+            bool free = true;
+            for (const standin::Reservation& r : state.reservations)
+            {
+                for (const Span& span : Occurrences(r, day0, horizon))
+                {
+                    free = free && !(r.channel.dwChannel == other && Overlap(span, moved));
+                }
+            }
+            state.switches.dwEditInput = free ? other : 0;
+        }
+        scene.WriteState(state);
+        const std::vector<standin::Reservation> before = scene.ReadState().reservations;
+        const std::string scheduleBefore = Schedule();
+        std::string bytes = Tvpid(programme);
+        const std::string name = Sjis(kStation);
+        bytes.replace(bytes.find(name), name.size(), Sjis(stations[station]));
+
+        ui::Process yorvane;
+        ASSERT_TRUE(scene.Start(yorvane, Quoted(scene.WriteFile(L"loop.tvpid", bytes))));
+        std::vector<std::wstring> told;
+        bool ended = false;
+        for (const ULONGLONG deadline = ::GetTickCount64() + 60000; !ended && ::GetTickCount64() < deadline;)
+        {
+            ended = yorvane.WaitForExit(50);
+            for (HWND box : ui::FindWindows(kAppTitle))
+            {
+                if (ui::IsMessageBox(box))
+                {
+                    told.push_back(ui::MessageBoxText(box));
+                    ui::PressButton(box, IDOK);
+                    ui::WaitForWindowGone(box, kWindowTimeoutMs);
+                }
+            }
+            for (HWND dialog : ui::FindWindows(kUpdateTitle))
+            {
+                ui::PressButton(dialog, IDOK);
+                ui::WaitForWindowGone(dialog, kWindowTimeoutMs);
+            }
+        }
+        ASSERT_TRUE(ended) << "the import did not end";
+
+        state = scene.ReadState();
+        const std::string scheduleAfter = Schedule();
+        int changed = 0;
+        for (const standin::Reservation& old : before)
+        {
+            const standin::Reservation* now = nullptr;
+            for (const standin::Reservation& r : state.reservations)
+            {
+                now = r.dwReserveID == old.dwReserveID ? &r : now;
+            }
+            ASSERT_NE(now, nullptr) << "reservation " << old.dwReserveID << " is gone";
+            changed += Text(*now) != Text(old) ? 1 : 0;
+            if (HasLine(scheduleBefore, old))
+            {
+                EXPECT_TRUE(HasLine(scheduleAfter, *now)) << "the line of " << old.dwReserveID << " is gone\n"
+                                                          << scheduleBefore << "\n"
+                                                          << scheduleAfter;
+            }
+        }
+        const int added = static_cast<int>(state.reservations.size() - before.size());
+        EXPECT_LE(changed + added, 1) << "more than the one reservation changed";
+        EXPECT_TRUE(changed + added == 1 || !told.empty()) << "neither a reservation nor a message";
+        for (size_t a = 0; a < state.reservations.size(); ++a)
+        {
+            for (size_t b = a + 1; b < state.reservations.size(); ++b)
+            {
+                const standin::Reservation& ra = state.reservations[a];
+                const standin::Reservation& rb = state.reservations[b];
+                if (ra.channel.dwChannel != rb.channel.dwChannel)
+                {
+                    continue;
+                }
+                for (const Span& sa : Occurrences(ra, day0, horizon))
+                {
+                    for (const Span& sb : Occurrences(rb, day0, horizon))
+                    {
+                        EXPECT_FALSE(Overlap(sa, sb))
+                            << "reservations " << ra.dwReserveID << " and " << rb.dwReserveID << " overlap";
+                    }
+                }
+            }
+        }
+        made += added;
+        updated += added == 0 && changed == 1 ? 1 : 0;
+        edited += added == 1 && edit ? 1 : 0;
+        for (const std::wstring& text : told)
+        {
+            ++messages[text];
+        }
+        if (HasFailure())
+        {
+            break;
+        }
+    }
+    std::printf("imports %d: made %d (edited %d), updated %d, late notices %d\n", count, made, edited, updated, late);
+    for (const auto& message : messages)
+    {
+        std::printf("  %d x %s\n", message.second, Utf8(message.first).c_str());
+    }
 }

@@ -445,6 +445,56 @@ TEST_F(ExScheduleTest, EntryWithoutStationWritesNothing)
     EXPECT_FALSE(ScheduleExists());
 }
 
+// Lines go only on a listing known to be whole: one that mAgicTV5 ended and
+// that lists the reservation whose entry is written. On any other, every line
+// stays (but the one the entry takes the place of): a stale line is harmless,
+// a lost one is not. A sweep after a deletion keeps every line when the
+// listing fails.
+TEST_F(ExScheduleTest, LinesGoOnlyOnAWholeListing)
+{
+    const standin::State held =
+        Scene({Input(1, 3, "外部入力3")}, {Reservation({5, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                           Reservation({7, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00"})});
+    const char kLine5[] = "0005,0003,2009/04/05_21:00,\"局A\"";
+    const char kStale[] = "0009,0003,2009/04/05_23:00,\"局C\""; // 9 is held no more
+    const char kOld7[] = "0007,0003,2009/04/06_21:00,\"古い局\"";
+    const char kEntry7[] = "0007,0003,2009/04/06_21:00,\"局B\"";
+    WriteState(held);
+    ASSERT_TRUE(m_tv.Open(nullptr, 0));
+    RESERVEINFO entry;
+    entry.m_strStation = L"局B";
+    ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 7, &entry));
+
+    standin::State without7 = held;
+    without7.reservations.pop_back();
+    struct Case
+    {
+        const char* name;
+        standin::State state;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"whole", held, true},
+        {"first call busy", Switched(held, {Fail("_TVM_GetFirstReservation@12", 9)}), false},
+        {"next call busy", Switched(held, {Fail("_TVM_GetNextReservation@12", 9)}), false},
+        // mAgicTV5 answered the end, but its list lacks what it just made.
+        {"entry's reservation not listed", without7, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteState(c.state);
+        WriteSchedule(ScheduleFile({kLine5, kStale, kOld7}));
+        EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &entry));
+        EXPECT_EQ(ReadSchedule(), c.whole ? ScheduleFile({kLine5, kEntry7}) : ScheduleFile({kLine5, kStale, kEntry7}));
+    }
+
+    WriteState(Switched(held, {Fail("_TVM_GetFirstReservation@12", 9)}));
+    WriteSchedule(ScheduleFile({kLine5, kStale}));
+    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5, kStale}));
+}
+
 // A schedule file this program cannot read is never rewritten: not by an
 // entry, not by a sweep. It stays byte for byte, and the object says so.
 TEST_F(ExScheduleTest, FileThatCannotBeReadIsNeverRewritten)

@@ -97,6 +97,54 @@ TEST_F(MatchTest, LastIdenticalReservationWins)
     EXPECT_EQ(earlier.m_dwReserveID, 1u);
 }
 
+// A weekly reservation is listed at its next occurrence, but records every
+// one up to its last date: a programme on a later occurrence is that
+// reservation (identical or colliding) as on the next one. Now is Monday 13
+// April, 12:00.
+TEST_F(MatchTest, LaterOccurrencesOfAWeeklyReservationAreNotFree)
+{
+    Open({Reservation({1, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00", 0x02, "2009-05-04", "月曜"}),
+          Reservation({2, 2, 4, "2009-04-09 20:00", "2009-04-09 20:30", 0x12, "2010-04-05", "月木"})},
+         {"0001,0003,WEK0100000_21:00,\"読み側局3\"", "0002,0004,WEK0100100_20:00,\"読み側局4\""});
+    struct Case
+    {
+        const char* name;
+        const wchar_t* station;
+        CTime start;
+        CTime end;
+        unsigned int verdict;
+        DWORD id;
+    };
+    const Case cases[] = {
+        {"next occurrence", L"読み側局3", At(2009, 4, 13, 21, 0), At(2009, 4, 13, 22, 0), CmAgicTV::kReservedWeekly, 1},
+        {"two weeks on", L"読み側局3", At(2009, 4, 27, 21, 0), At(2009, 4, 27, 22, 0), CmAgicTV::kReservedWeekly, 1},
+        {"a week on, overlapping", L"読み側局3", At(2009, 4, 20, 21, 30), At(2009, 4, 20, 22, 30),
+         CmAgicTV::kReserveCollides, 1},
+        {"another station a week on", L"読み側局X", At(2009, 4, 20, 20, 30), At(2009, 4, 20, 21, 30),
+         CmAgicTV::kReserveCollides, 1},
+        {"on its last date", L"読み側局3", At(2009, 5, 4, 21, 0), At(2009, 5, 4, 22, 0), CmAgicTV::kReserveFree, 0},
+        {"a day off its weekdays", L"読み側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), CmAgicTV::kReserveFree,
+         0},
+        {"its second weekday", L"読み側局4", At(2009, 4, 16, 20, 0), At(2009, 4, 16, 20, 30), CmAgicTV::kReservedWeekly,
+         2},
+        {"its second weekday next month", L"読み側局4", At(2009, 5, 14, 20, 15), At(2009, 5, 14, 21, 0),
+         CmAgicTV::kReserveCollides, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PROGRAMINFO program;
+        Set(program, c.station, c.start, c.end);
+        EXPECT_EQ(m_tv.FindReserve(&program), c.verdict);
+        EXPECT_EQ(program.m_dwReserveID, c.id);
+        if (c.id != 0)
+        {
+            // The reservation as listed, at its next occurrence.
+            EXPECT_EQ(program.m_tStart, c.id == 1 ? At(2009, 4, 13, 21, 0) : At(2009, 4, 13, 20, 0));
+        }
+    }
+}
+
 TEST_F(MatchTest, LastIdenticalInMagicTvsOrderWins)
 {
     // 1 and 2 are the same programme (and share the schedule file's line); 3
@@ -267,55 +315,6 @@ TEST_F(MatchTest, FindReservationById)
 
     m_tv.Close();
     EXPECT_FALSE(CmAgicTVTestAccess::FindById(m_tv, 2, &missing));
-}
-
-TEST_F(MatchTest, FindReservationByInputAndStart)
-{
-    // Reservation 2 repeats on Mondays and Thursdays at 06:30 on channel
-    // number 1; reservation 3 is a one-off on channel number 2.
-    Open({Reservation({2, 1, 3, "2009-04-06 06:30", "2009-04-06 07:00", 0x12, "2010-04-05"}),
-          Reservation({3, 2, 4, "2009-04-14 06:30", "2009-04-14 07:00"})},
-         {});
-    struct Case
-    {
-        const char* name;
-        WORD channelNo;
-        SYSTEMTIME start;
-        DWORD weekdays;
-        DWORD found; // 0: none
-    };
-    const Case cases[] = {
-        {"weekly key on a Thursday", 1, {2009, 4, 4, 16, 6, 30, 0, 0}, 0x10, 2},
-        {"weekly key on a Wednesday", 1, {2009, 4, 3, 15, 6, 30, 0, 0}, 0x08, 0},
-        {"one-off key on the stored date", 1, {2009, 4, 1, 6, 6, 30, 0, 0}, 0, 2},
-        {"one-off key on a Thursday", 1, {2009, 4, 4, 16, 6, 30, 0, 0}, 0, 0},
-        {"another minute", 1, {2009, 4, 1, 6, 6, 31, 0, 0}, 0, 0},
-        {"the one-off", 2, {2009, 4, 2, 14, 6, 30, 0, 0}, 0, 3},
-        {"another channel number", 3, {2009, 4, 2, 14, 6, 30, 0, 0}, 0, 0},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        RESERVEINFO key;
-        key.m_strStation = L"鍵の局";
-        key.m_tvmReserve.ChannelInfo.wChannelNo = c.channelNo;
-        key.m_tvmReserve.stStart = c.start;
-        key.m_tvmReserve.dwContinue = c.weekdays;
-        EXPECT_EQ(CmAgicTVTestAccess::FindByStart(m_tv, &key), c.found != 0);
-        EXPECT_EQ(key.m_tvmReserve.dwReserveID, c.found);
-        EXPECT_EQ(key.m_strStation, L"鍵の局");
-        if (c.found == 2)
-        {
-            // Dated at its next occurrence: Thursday 16 April (now is Monday
-            // 13 April, 12:00, after this Monday's 06:30).
-            EXPECT_EQ(key.m_tvmReserve.stStart.wDay, 16);
-            EXPECT_EQ(key.m_tvmReserve.dwContinue, 0x05042812u);
-        }
-    }
-
-    RESERVEINFO badKey;
-    badKey.m_tvmReserve.stStart = {2009, 13, 0, 1, 6, 30, 0, 0};
-    EXPECT_THROW(CmAgicTVTestAccess::FindByStart(m_tv, &badKey), CAtlException);
 }
 
 } // namespace

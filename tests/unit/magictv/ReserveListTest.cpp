@@ -324,8 +324,6 @@ TEST_F(ReserveListTest, ListsThatNeverEndAreWalkedOnce)
     RESERVEINFO info;
     EXPECT_TRUE(CmAgicTVTestAccess::FindById(tv, 1, &info));
     EXPECT_FALSE(CmAgicTVTestAccess::FindById(tv, 2, &info));
-    info.m_tvmReserve.ChannelInfo.wChannelNo = 2;
-    EXPECT_FALSE(CmAgicTVTestAccess::FindByStart(tv, &info));
 
     // The second input is never reached.
     tagTVCHANNELINFO input = {};
@@ -375,31 +373,78 @@ TEST(RecordWalkTest, EndsOnlyWhenARecordComesBackAtItsPosition)
     }
 }
 
-// A stored date outside the calendar raises the time error while the list is
-// built; the list then holds what was converted before it.
-TEST_F(ReserveListTest, DateOutsideTheCalendarRaises)
+// A reservation whose dates the calendar refuses (a one-off one's times, a
+// weekly one's last date) is left out of the list; the rest is listed and
+// decided on.
+TEST_F(ReserveListTest, DatesOutsideTheCalendarLeaveOnlyTheirReservationOut)
 {
-    WriteState(Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
-                                                  Reservation({2, 1, 3, "2009-13-05 21:00", "2009-13-05 22:00"})}));
+    WriteState(Scene({Input(1, 3, "外部入力3")},
+                     {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                      Reservation({2, 1, 3, "2009-13-05 21:00", "2009-13-05 22:00"}),
+                      Reservation({3, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00", 0x02, "2010-13-01"}),
+                      Reservation({4, 1, 3, "2009-04-07 21:00", "2009-04-07 22:00"})}));
     WriteSchedule(ScheduleFile({"0001,0003,2009/04/05_21:00,\"局A\""}));
     CmAgicTV tv;
     ASSERT_TRUE(tv.Open(nullptr, 0));
-    try
-    {
-        tv.GetReserveList();
-        ADD_FAILURE() << "month 13 was taken";
-    }
-    catch (const CAtlException& e)
-    {
-        EXPECT_EQ(e.m_hr, E_FAIL);
-    }
-    // The first reservation made it into the list: matching finds it.
+    const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
+    EXPECT_TRUE(tv.ReserveListIsWhole());
+    ASSERT_EQ(programs.size(), 2u);
+    EXPECT_EQ(programs[0]->m_dwReserveID, 1u);
+    EXPECT_EQ(programs[1]->m_dwReserveID, 4u);
+
     PROGRAMINFO program;
     program.m_strStation = L"局A";
     program.m_tStart = At(2009, 4, 5, 21, 0);
     program.m_tEnd = At(2009, 4, 5, 22, 0);
     EXPECT_EQ(tv.FindReserve(&program), CmAgicTV::kReservedOnce);
     EXPECT_EQ(program.m_dwReserveID, 1u);
+    program.m_strStation = L"局B";
+    program.m_tStart = At(2009, 4, 7, 21, 30);
+    program.m_tEnd = At(2009, 4, 7, 22, 30);
+    EXPECT_EQ(tv.FindReserve(&program), CmAgicTV::kReserveCollides);
+    EXPECT_EQ(program.m_dwReserveID, 4u);
+}
+
+// Only a walk that mAgicTV5 ended (answer 1) lists every reservation; a walk
+// that a busy mAgicTV5 failed is begun anew a few times before the list is
+// given up as partial.
+TEST_F(ReserveListTest, ListIsWholeOnlyWhenMagicTvEndedIt)
+{
+    const standin::State two =
+        Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
+                                           Reservation({2, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"})});
+    const auto with = [&](const std::vector<Switch>& switches) { return Switched(two, switches); };
+    struct Case
+    {
+        const char* name;
+        standin::State state;
+        bool open;
+        bool whole;
+        size_t listed;
+    };
+    const Case cases[] = {
+        {"two listed", two, true, true, 2},
+        {"none held", Scene({Input(1, 3, "外部入力3")}), true, true, 0},
+        {"first call answers the end", with({Fail("_TVM_GetFirstReservation@12", 1)}), true, true, 0},
+        {"first call fails", with({Fail("_TVM_GetFirstReservation@12", 9)}), true, false, 0},
+        {"next call fails", with({Fail("_TVM_GetNextReservation@12", 9)}), true, false, 1},
+        {"busy for three calls", with({FailListingNext(3)}), true, true, 2},
+        {"busy for four calls", with({FailListingNext(4)}), true, false, 0},
+        {"never ends", with({[](standin::Switches& sw) { sw.bRepeatNextReservation = true; }}), true, false, 1},
+        {"not open", two, false, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteState(c.state);
+        CmAgicTV tv;
+        if (c.open)
+        {
+            ASSERT_TRUE(tv.Open(nullptr, 0));
+        }
+        EXPECT_EQ(static_cast<size_t>(tv.GetReserveList()->GetCount()), c.listed);
+        EXPECT_EQ(tv.ReserveListIsWhole(), c.whole);
+    }
 }
 
 } // namespace

@@ -63,7 +63,6 @@ struct CmAgicTVTestAccess
     {
         return tv._FindReservation(dwReserveID, pInfo);
     }
-    static bool FindByStart(CmAgicTV& tv, RESERVEINFO* pInfo) { return tv._FindReservation(pInfo); }
 
     static bool Register(CmAgicTV& tv, RESERVEINFO* pInfo, bool bFlag) { return tv._SetReservation(pInfo, bFlag); }
     static bool Modify(CmAgicTV& tv, RESERVEINFO* pInfo) { return tv._UpdateContinueReservation(pInfo); }

@@ -239,6 +239,22 @@ Switch RegisterCancel(standin::Answer::Kind kind, DWORD dwCode)
     return [kind, dwCode](standin::Switches& s) { s.registerCancel = {kind, dwCode}; };
 }
 
+Switch FailListingNext(DWORD dwCalls)
+{
+    return [dwCalls](standin::Switches& s) { s.dwFailListingNext = dwCalls; };
+}
+
+Switch EditNew(DWORD dwInput, int nShiftMinutes, const wchar_t* pszTitle)
+{
+    const std::wstring title = pszTitle != nullptr ? pszTitle : L"";
+    return [=](standin::Switches& s)
+    {
+        s.dwEditInput = dwInput;
+        s.nEditShift = nShiftMinutes;
+        s.strEditTitle = title;
+    };
+}
+
 Switch Fail(const char* pszEntry, DWORD dwCode)
 {
     const std::string entry = pszEntry;

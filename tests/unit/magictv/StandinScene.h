@@ -68,6 +68,11 @@ Switch NotifyDelay(DWORD dwMilliseconds);
 Switch RegisterOk(standin::Answer::Kind kind, DWORD dwCode = 0);
 Switch RegisterCancel(standin::Answer::Kind kind, DWORD dwCode = 0);
 Switch Fail(const char* pszEntry, DWORD dwCode = 1);
+// The next calls that list reservations answer "busy".
+Switch FailListingNext(DWORD dwCalls);
+// The user's changes in "新規予約": the input with that identifier (0: none),
+// start and end moved by minutes, a title of their own (null: none).
+Switch EditNew(DWORD dwInput, int nShiftMinutes, const wchar_t* pszTitle = nullptr);
 // The state with the switches set.
 standin::State Switched(standin::State state, const std::vector<Switch>& switches);
 

@@ -5,6 +5,7 @@
 
 #include "magictv/VendorApi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -515,6 +516,59 @@ TEST_F(StandinTest, LeavesAnInvalidStateFileAloneAndFails)
         EXPECT_EQ(tv::GetEntry<tv::TvpOpen>(tvpAcs.get())(&hTvp, 0), 4u);
         EXPECT_EQ(ReadStateText(), text);
     }
+}
+
+// A busy mAgicTV5: listing calls answer 9, the next N of them or one in N at
+// random from a seed, and write nothing; other calls go on working.
+TEST_F(StandinTest, ListingCallsAnswerBusyAsTheSwitchesSay)
+{
+    const auto firstAnswer = [this]
+    {
+        DWORD position = 0;
+        tagTVMRESERVEINFO info;
+        return Tvm<tv::TvmGetFirstReservation>()(m_hTvm, &position, &info);
+    };
+
+    WriteStateText(kTwoReservations);
+    standin::State state = ReadState();
+    state.switches.dwFailListingNext = 2;
+    WriteState(state);
+    OpenTvm();
+    DWORD position = 7;
+    tagTVMRESERVEINFO info;
+    std::memset(&info, 0, sizeof info);
+    EXPECT_EQ(Tvm<tv::TvmGetNextReservation>()(m_hTvm, &position, &info), 9u);
+    EXPECT_EQ(position, 7u);
+    EXPECT_EQ(info.dwReserveID, 0u);
+    EXPECT_EQ(ReadState().switches.dwFailListingNext, 1u);
+    EXPECT_EQ(firstAnswer(), 9u);
+    EXPECT_EQ(ReadState().switches.dwFailListingNext, 0u);
+    EXPECT_EQ(Reservations().size(), 2u);
+
+    // One in four: the same seed draws the same calls again, another seed
+    // others; about a quarter fail.
+    const auto draws = [&](DWORD dwSeed)
+    {
+        state.switches.dwFailListingNext = 0;
+        state.switches.dwFailListingOneIn = 4;
+        state.switches.dwSeed = dwSeed;
+        WriteState(state);
+        std::string failed;
+        for (int i = 0; i < 400; ++i)
+        {
+            const DWORD answer = firstAnswer();
+            EXPECT_TRUE(answer == 0 || answer == 9) << answer;
+            failed += answer == 9 ? '1' : '0';
+        }
+        return failed;
+    };
+    const std::string seven = draws(7);
+    const std::string eight = draws(8);
+    EXPECT_EQ(draws(7), seven);
+    EXPECT_NE(eight, seven);
+    const auto ones = std::count(seven.begin(), seven.end(), '1');
+    EXPECT_GT(ones, 60);
+    EXPECT_LT(ones, 140);
 }
 
 } // namespace

@@ -626,4 +626,52 @@ TEST_F(StandinWindowsTest, StopMarksTheReservationAndChangesKeepTheMark)
     EXPECT_TRUE(Reservations().empty());
 }
 
+// The user's own changes in "新規予約" are stored after OK; a registration
+// without a window stores the record as it came.
+TEST_F(StandinWindowsTest, RegistrationWindowStoresTheUsersEdits)
+{
+    standin::State scene = StoredScene();
+    scene.reservations.clear();
+    scene.switches.dialogs = DialogAnswer::Ok;
+    scene.switches.dwEditInput = 0x0101;
+    scene.switches.nEditShift = 30;
+    scene.switches.nEditEnd = -15;
+    scene.switches.strEditTitle = L"利用者の題";
+    Open();
+    for (const DWORD dwFlag : {1u, 0u})
+    {
+        SCOPED_TRACE(dwFlag);
+        WriteState(scene);
+        tagTVMRESERVEINFO record = Programme();
+        EXPECT_EQ(Register(dwFlag, &record)->Result(), 0u);
+        const std::vector<tagTVMRESERVEINFO> stored = Reservations();
+        ASSERT_EQ(stored.size(), 1u);
+        tagTVMRESERVEINFO expected = Programme();
+        expected.dwReserveID = 8;
+        if (dwFlag != 0)
+        {
+            // The scene's first input whole, the times moved across the hour.
+            standin::ToRecord(scene.inputs[0].channel, expected.ChannelInfo);
+            expected.stStart.wHour = 7;
+            expected.stStart.wMinute = 0;
+            expected.stEnd.wHour = 7;
+            expected.stEnd.wMinute = 15;
+            std::strcpy(expected.szTitle, "\x97\x98\x97\x70\x8E\xD2\x82\xCC\x91\xE8"); // 利用者の題
+        }
+        EXPECT_EQ(std::memcmp(&stored[0], &expected, sizeof expected), 0);
+    }
+
+    // A month the calendar refuses is stored as it stands.
+    scene.switches = standin::Switches();
+    scene.switches.dialogs = DialogAnswer::Ok;
+    scene.switches.bEditMonth = 13;
+    WriteState(scene);
+    tagTVMRESERVEINFO record = Programme();
+    EXPECT_EQ(Register(1, &record)->Result(), 0u);
+    ASSERT_EQ(Reservations().size(), 1u);
+    EXPECT_EQ(Reservations()[0].stStart.wMonth, 13);
+    EXPECT_EQ(Reservations()[0].stEnd.wMonth, 13);
+    EXPECT_EQ(Reservations()[0].stStart.wDay, 6);
+}
+
 } // namespace

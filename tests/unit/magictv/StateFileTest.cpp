@@ -45,6 +45,14 @@ State EveryKeySet()
     sw.dwWindowDelay = 1;
     sw.dwNotifyDelay = 59999;
     sw.bRepeatNextReservation = sw.bRepeatNextInput = true;
+    sw.dwFailListingNext = 3;
+    sw.dwFailListingOneIn = 5;
+    sw.dwSeed = 4294967295u;
+    sw.dwEditInput = 0x0102;
+    sw.nEditShift = -30;
+    sw.nEditEnd = 15;
+    sw.strEditTitle = L"編集\"題\"";
+    sw.bEditMonth = 13;
 
     standin::Input input;
     input.bUsable = false;
@@ -93,6 +101,14 @@ TEST(StateFileTest, WritesEveryKeyInItsLayoutAndReadsItBack)
         "window-delay = 1",
         "notify-delay = 59999",
         "repeat-next = reservations, inputs",
+        "fail-listing-next = 3",
+        "fail-listing-one-in = 5",
+        "seed = 4294967295",
+        "edit-input = 0x0102",
+        "edit-shift = -30",
+        "edit-end = 15",
+        "edit-title = \"編集\\\"題\\\"\"",
+        "edit-month = 13",
         "",
         "[input]",
         "channel-no = 2",

@@ -396,9 +396,10 @@ TEST_F(WriteTest, SlowNotificationIsWaitedForAsleep)
     }
 }
 
-// A registration that gave up waiting leaves mAgicTV5's late answer behind;
-// it reaches the next registration while that one's window is up, and is not
-// taken for that one's.
+// A registration whose answer comes too late takes the reservation that
+// appeared for its programme meanwhile. Its late answer reaches the next
+// registration while that one's window is up, and is not taken for that
+// one's: it names a reservation that was there before.
 TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
 {
     Open({Dialogs(DialogAnswer::Ok), NotifyDelay(1500)}, {Reservation5()}, 7);
@@ -406,10 +407,9 @@ TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
     Set(first, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), L"一番目");
     {
         ScopedVariable wait(kWaitVariable, L"300");
-        EXPECT_FALSE(m_tv.SetReserveDlg(&first));
+        EXPECT_TRUE(m_tv.SetReserveDlg(&first));
     }
-    RESERVEINFO info;
-    ASSERT_TRUE(Stored(7, info)); // made all the same, answered in a second
+    EXPECT_EQ(first.m_dwReserveID, 7u);
 
     // The second window stays up until the first answer has come.
     standin::State state = ReadState();
@@ -424,8 +424,109 @@ TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
     EXPECT_EQ(second.m_dwReserveID, 8u);
     EXPECT_EQ(second.m_tStart, At(2009, 4, 22, 21, 0));
     EXPECT_EQ(second.m_strTitle, L"二番目");
-    EXPECT_EQ(first.m_dwReserveID, 0u);
-    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0008,0003,2009/04/22_21:00,\"書き側局3\""}));
+    EXPECT_EQ(ReadSchedule(),
+              ScheduleFile({"0007,0003,2009/04/21_21:00,\"書き側局3\"", "0008,0003,2009/04/22_21:00,\"書き側局3\""}));
+}
+
+// The user may change input, times and title in mAgicTV5's window: the
+// reservation is recorded as stored. Without a usable answer in time, a new
+// reservation for the programme (its time or its title) is taken; without
+// one either, or without mAgicTV5's list before the call, the registration
+// says why it failed.
+TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
+{
+    using Registration = CmAgicTV::Registration;
+    struct Case
+    {
+        const char* name;
+        std::vector<Switch> switches;
+        Registration outcome;
+        DWORD channel;        // of the programme afterwards, when made
+        int startHour;        // ...
+        int startMinute;      // ...
+        const wchar_t* title; // ...
+        const char* line;     // the entry written, when made
+        size_t registrations; // calls of _TVM_SetReservation@12
+    };
+    const Case cases[] = {
+        {"edited, notified",
+         {EditNew(4, 30, L"利用者の題")},
+         Registration::Made,
+         4,
+         21,
+         30,
+         L"利用者の題",
+         "0007,0004,2009/04/21_21:30,\"書き側局3\"",
+         1},
+        {"notified too late",
+         {NotifyDelay(1500)},
+         Registration::Made,
+         3,
+         21,
+         0,
+         L"番組",
+         "0007,0003,2009/04/21_21:00,\"書き側局3\"",
+         1},
+        {"edited, never notified",
+         {RegisterOk(Answer::None), EditNew(0, 30)},
+         Registration::Made,
+         3,
+         21,
+         30,
+         L"番組",
+         "0007,0003,2009/04/21_21:30,\"書き側局3\"",
+         1},
+        {"retitled and moved, never notified",
+         {RegisterOk(Answer::None), EditNew(4, 120, L"別の題")},
+         Registration::Unconfirmed,
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         1},
+        {"list busy before the call", {}, Registration::NotListed, 0, 0, 0, nullptr, nullptr, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_tv.Close();
+        ::DeleteFileW(SchedulePath().c_str());
+        ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
+        std::vector<Switch> switches = c.switches;
+        switches.push_back(Dialogs(DialogAnswer::Ok));
+        switches.push_back(CallLog());
+        Open(switches, {Reservation5()}, 7);
+        if (c.outcome == Registration::NotListed)
+        {
+            // Busy from now on, for every try of the registration's walk.
+            standin::State state = ReadState();
+            state.switches.dwFailListingNext = 4;
+            WriteState(state);
+        }
+        ScopedVariable wait(kWaitVariable, L"500");
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+        PROGRAMINFO before;
+        before = program;
+
+        const bool made = m_tv.SetReserveDlg(&program);
+        EXPECT_EQ(made, c.outcome == Registration::Made);
+        EXPECT_EQ(m_tv.LastRegistration(), c.outcome);
+        EXPECT_EQ(Calls("_TVM_SetReservation@12").size(), c.registrations);
+        if (!made)
+        {
+            ExpectSameProgram(program, before);
+            EXPECT_FALSE(ScheduleExists());
+            continue;
+        }
+        EXPECT_EQ(program.m_dwReserveID, 7u);
+        EXPECT_EQ(program.m_dwChannel, c.channel);
+        EXPECT_EQ(program.m_tStart, At(2009, 4, 21, c.startHour, c.startMinute));
+        EXPECT_EQ(program.m_strTitle, c.title);
+        EXPECT_EQ(program.m_strStation, L"書き側局3");
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({c.line}));
+    }
 }
 
 // A registration asked for while another one waits (by a handler that runs
@@ -698,6 +799,7 @@ TEST_F(WriteTest, UpdateRereseChangesTheReservationButNotTheProgramme)
     Open({Dialogs(DialogAnswer::Ok)}, {Reservation5()});
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
+    program.m_dwReserveID = 5; // as the list found it
     PROGRAMINFO before;
     before = program;
 
@@ -714,9 +816,11 @@ TEST_F(WriteTest, UpdateRereseChangesTheReservationButNotTheProgramme)
     EXPECT_EQ(info.m_tvmReserve.dwMode, 4u);
     EXPECT_EQ(info.m_tvmReserve.bOption, 1);
 
-    // No reservation matches: the change is refused, nothing is written.
+    // mAgicTV5 holds no reservation of that ID: the change is refused,
+    // nothing is written.
     PROGRAMINFO other;
     Set(other, L"書き側局3", At(2009, 4, 20, 23, 0), At(2009, 4, 20, 23, 30));
+    other.m_dwReserveID = 8;
     EXPECT_FALSE(m_tv.UpdateResere(&other));
     EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
 }
@@ -755,6 +859,7 @@ TEST_F(WriteTest, UpdateReserveDlgFillsTheProgrammeOnlyWhenConfirmed)
         Open({Dialogs(c.dialogs)}, {Reservation5()});
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
+        program.m_dwReserveID = 5;
         PROGRAMINFO before;
         before = program;
 
@@ -787,7 +892,7 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
         const char* name;
         bool dialog;        // UpdateReserveDlg, else UpdateResere
         Switch sw;          // a switch of the scene
-        int startHour;      // 21 is reservation 5's; another matches nothing
+        int startHour;      // 21 is reservation 5's; another is no reservation's (ID 0)
         bool result;        // what the update answers
         bool cancelled;     // ChangeCancelled() afterwards
         size_t changeCalls; // calls of the entry point that changes it
@@ -811,6 +916,7 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
 
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 20, c.startHour, 0), At(2009, 4, 20, c.startHour + 1, 0), L"新しい題");
+        program.m_dwReserveID = c.startHour == 21 ? 5 : 0;
         const bool result = c.dialog ? m_tv.UpdateReserveDlg(&program) : m_tv.UpdateResere(&program);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(m_tv.ChangeCancelled(), c.cancelled);
@@ -823,10 +929,56 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
     Open({Dialogs(DialogAnswer::Cancel)}, {Reservation5()});
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
+    program.m_dwReserveID = 5;
     ASSERT_FALSE(m_tv.UpdateReserveDlg(&program));
     ASSERT_TRUE(m_tv.ChangeCancelled());
     EXPECT_TRUE(m_tv.UpdateResere(&program));
     EXPECT_FALSE(m_tv.ChangeCancelled());
+}
+
+// An update changes the reservation the programme was found as, by its ID,
+// on that reservation's own input, even when the station's preset has moved
+// to an input where another station's reservation sits at that time; when
+// the reservation is gone, nothing changes.
+TEST_F(WriteTest, UpdatesChangeOnlyTheReservationFoundOnItsOwnInput)
+{
+    struct Case
+    {
+        const char* name;
+        bool dialog;
+    };
+    const char kLine6[] = "0006,0004,2009/04/20_21:00,\"書き側局4\"";
+    for (const Case& c : {Case{"UpdateResere", false}, Case{"UpdateReserveDlg", true}})
+    {
+        SCOPED_TRACE(c.name);
+        m_tv.Close();
+        standin::Reservation other =
+            Reservation({6, 2, 4, "2009-04-20 21:00", "2009-04-20 22:00", 0, nullptr, "他局の題", "外部入力4"});
+        WriteSchedule(ScheduleFile({kLine5, kLine6}));
+        Open({Dialogs(DialogAnswer::Ok)}, {Reservation5(), other});
+        PROGRAMINFO match;
+        Set(match, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
+        ASSERT_EQ(m_tv.FindReserve(&match), CmAgicTV::kReservedOnce);
+        ASSERT_EQ(match.m_dwReserveID, 5u);
+
+        // mAgicTV5's change window moved the station to the second input.
+        SetPreset(L"書き側局3", 4);
+        match.m_strTitle = L"新しい題";
+        EXPECT_TRUE(c.dialog ? m_tv.UpdateReserveDlg(&match) : m_tv.UpdateResere(&match));
+        EXPECT_EQ(SavedReservation(5).channel.dwChannel, 3u);
+        EXPECT_EQ(SavedReservation(5).strTitle, L"新しい題");
+        EXPECT_EQ(Fields(Scene({}, {SavedReservation(6)})), Fields(Scene({}, {other})));
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine6, kLine5})); // the entry goes last
+
+        // Gone since it was found: refused, and nothing else changes.
+        m_tv.Close();
+        Open({Dialogs(DialogAnswer::Ok)}, {other});
+        const std::string state = ReadStateText();
+        EXPECT_FALSE(c.dialog ? m_tv.UpdateReserveDlg(&match) : m_tv.UpdateResere(&match));
+        EXPECT_EQ(ReadStateText(), state);
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine6, kLine5}));
+        SetPreset(L"書き側局3", 3);
+    }
 }
 
 TEST_F(WriteTest, ChangesOfAFilledRecordRewriteTheLineUnderItsNewKey)
