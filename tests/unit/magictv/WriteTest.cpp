@@ -832,6 +832,7 @@ TEST_F(WriteTest, UpdateStoresATitleTooLongCut)
     Open({}, {Reservation5()});
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), std::wstring(64, L'\u3042').c_str());
+    program.m_dwReserveID = 5; // the reservation it was found as
     ASSERT_TRUE(m_tv.UpdateResere(&program));
     RESERVEINFO info;
     ASSERT_TRUE(Stored(5, info));
