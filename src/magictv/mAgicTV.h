@@ -248,8 +248,10 @@ private:
     DWORD m_hTvp;
     DWORD m_hTvm;
     CObList* m_pReserveList;
-    bool m_bListWhole;
     bool m_bOpen;
     bool m_bChangeCancelled;
+    // After the members the family's tools know, so that theirs keep their
+    // places.
+    bool m_bListWhole;
     Registration m_registration;
 };
