@@ -185,7 +185,7 @@ bool WaitServingMessages(DWORD dwMs)
 } // namespace
 
 CmAgicTV::CmAgicTV()
-    : m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bListWhole(false), m_bOpen(false), m_bChangeCancelled(false),
+    : m_hTvp(0), m_hTvm(0), m_pReserveList(nullptr), m_bOpen(false), m_bChangeCancelled(false), m_bListWhole(false),
       m_registration(Registration::NotMade)
 {
 }

@@ -255,9 +255,11 @@ private:
     DWORD m_hTvp;
     DWORD m_hTvm;
     CObList* m_pReserveList;
-    bool m_bListWhole;
     bool m_bOpen;
     bool m_bChangeCancelled;
+    // After the members the family's tools know, so that theirs keep their
+    // places.
+    bool m_bListWhole;
     bool m_bScheduleLeftAlone = false;
     Registration m_registration;
 };
