@@ -823,3 +823,49 @@ TEST_F(ImportTest, StartsAtOnceMakeOneRunningCopyAndEveryReservation)
     const std::string schedule = Schedule();
     EXPECT_EQ(static_cast<int>(std::count(schedule.begin(), schedule.end(), '\n')), count + 1) << schedule;
 }
+
+// A fresh download that another program holds while Yorvane starts (the
+// browser still, an indexer, a virus scanner): read all the same, and a holder
+// that shares nothing is waited for briefly.
+TEST_F(ImportTest, AFileHeldByAnotherProgramIsStillImported)
+{
+    struct Holder
+    {
+        const char* name;
+        DWORD share;
+        DWORD releaseAfterMs; // INFINITE: held until the import is done
+    };
+    const Holder holders[] = {
+        {"shares reading", FILE_SHARE_READ, INFINITE},
+        {"shares nothing for a moment", 0, 700},
+    };
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
+    int count = 0;
+    for (const Holder& holder : holders)
+    {
+        SCOPED_TRACE(holder.name);
+        Programme programme;
+        programme.start = NowIn(120 + 60 * count);
+        programme.title = L"保持中" + std::to_wstring(++count);
+        const std::wstring path = scene.WriteFile(L"held" + std::to_wstring(count) + L".tvpid", Tvpid(programme));
+        HANDLE held =
+            ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, holder.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+        ui::Process yorvane;
+        ASSERT_TRUE(scene.Start(yorvane, Quoted(path)));
+        if (holder.releaseAfterMs != INFINITE)
+        {
+            ::Sleep(holder.releaseAfterMs);
+            ::CloseHandle(held);
+        }
+        EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "a message was shown";
+        if (holder.releaseAfterMs == INFINITE)
+        {
+            ::CloseHandle(held);
+        }
+        const auto reservations = Reservations(scene);
+        ASSERT_EQ(reservations.size(), static_cast<size_t>(count));
+        EXPECT_EQ(reservations.back().strTitle, programme.title);
+    }
+}
