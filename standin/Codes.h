@@ -17,5 +17,6 @@ constexpr DWORD kNotInTable = 5;  // the station has no entry in the preset tabl
 constexpr DWORD kNoAnsiName = 6;  // a station name does not fit the caller's buffer in the ANSI code page
 constexpr DWORD kNoWindow = 7;    // a window, or the thread that notifies, cannot be made
 constexpr DWORD kCancelled = 8;   // the change window was cancelled
+constexpr DWORD kNoHelper = 9;    // a helper library of the installation cannot be loaded
 
 } // namespace standin

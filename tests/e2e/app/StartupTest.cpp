@@ -376,7 +376,10 @@ TEST_P(LibraryLoadTest, NeverFromTheFolderTheProgramIsStartedIn)
     ASSERT_TRUE(scene.Start(yorvane));
     HWND window = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs);
     ASSERT_NE(window, nullptr) << "nothing titled Yorvane showed";
-    for (const wchar_t* library : {L"TvpAcs.dll", L"TvmCtl.dll"})
+    // TvmCtl.dll's helper comes from its folder too. In a PATH folder that
+    // holds the stand-in, TvpAcs.dll opens only when its own later load by
+    // bare name finds its helper there: the dialog shows.
+    for (const wchar_t* library : {L"TvpAcs.dll", L"TvmCtl.dll", L"TvmCore.dll"})
     {
         EXPECT_EQ(LoadedFrom(yorvane.Id(), library), expected) << library;
     }
