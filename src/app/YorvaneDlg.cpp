@@ -229,11 +229,18 @@ BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
 
 void CYorvaneDlg::OnBnClickedOk()
 {
-    // Without administrator rights the machine-wide keys cannot be written.
-    // Say so, and stay: closing as if it had worked would leave the user
-    // believing the browser now hands iEPG files to us.
-    if (!RegisterIepgHandlers())
+    switch (RegisterIepgHandlers())
     {
+    case IepgRegistration::MachineWide:
+        break;
+    case IepgRegistration::ThisUser:
+        // Without administrator rights: it works, but only for this user.
+        ShowMessage(L"iEPGの起動プログラムとして、このユーザーだけに登録しました。");
+        break;
+    case IepgRegistration::Failed:
+        // Neither place could be written. Say so, and stay: closing as if it
+        // had worked would leave the user believing the browser now hands
+        // iEPG files to us.
         ShowMessage(L"iEPGの起動プログラムとして登録できませんでした。管理者権限で実行してください。");
         return;
     }
