@@ -533,9 +533,13 @@ TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
     EXPECT_EQ(reservations[0].strTitle, L"新しい番組名");
 }
 
+// The running copy takes the file, answers at once and imports after the
+// message has returned: the later start ends while mAgicTV5's window is still
+// open, and mAgicTV5 (which, like a COM client, refuses calls made inside
+// another process's sent message) is called outside it.
 TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 {
-    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     ui::Process first;
     HWND dialog = scene.StartToMainDialog(first);
     ASSERT_NE(dialog, nullptr);
@@ -544,12 +548,23 @@ TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
     programme.start = NowIn(120);
     ui::Process second;
     Import(second, programme);
-    EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
+    HWND window = ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs);
+    ASSERT_NE(window, nullptr) << "no 新規予約 window";
+    EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start waits for the import";
+    EXPECT_TRUE(::IsWindow(window));
+    AnswerNewReservation(programme.title, IDOK);
 
+    // The running copy finishes the import on its own time: the preset
+    // table's entry comes last.
+    const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+    while (PresetOf(kStation) != 0x0101u && ::GetTickCount64() < deadline)
+    {
+        ::Sleep(50);
+    }
+    EXPECT_EQ(PresetOf(kStation), 0x0101u);
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
     EXPECT_EQ(reservations[0].strTitle, programme.title);
-    EXPECT_EQ(PresetOf(kStation), 0x0101u);
 
     EXPECT_FALSE(first.WaitForExit(200));
     EXPECT_TRUE(::IsWindow(dialog));
@@ -868,4 +883,64 @@ TEST_F(ImportTest, AFileHeldByAnotherProgramIsStillImported)
         ASSERT_EQ(reservations.size(), static_cast<size_t>(count));
         EXPECT_EQ(reservations.back().strTitle, programme.title);
     }
+}
+
+// Several files dropped on the program at once (or sent to it) come on one
+// command line, each quoted where it has blanks: each becomes a reservation,
+// in the order given, on a first start and on a later one alike.
+TEST_F(ImportTest, SeveralFilesOnOneCommandLineAreEachImportedInTurn)
+{
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
+    std::vector<std::wstring> titles;
+    // Two files, the first with a blank in its name; the scene's folder has
+    // blanks too, so both are quoted, as Explorer quotes them.
+    auto commandLine = [&](int first)
+    {
+        std::wstring line;
+        for (int i = first; i < first + 2; ++i)
+        {
+            Programme programme;
+            programme.start = NowIn(120 + 60 * i);
+            programme.title = L"複数" + std::to_wstring(i + 1);
+            titles.push_back(programme.title);
+            const std::wstring name = (i == first ? L"with blank " : L"plain") + std::to_wstring(i) + L".tvpid";
+            const std::wstring path = scene.WriteFile(name, Tvpid(programme));
+            line += (i == first ? L"" : L" ") + Quoted(path);
+        }
+        return line;
+    };
+
+    // A first start with both.
+    {
+        ui::Process yorvane;
+        ASSERT_TRUE(scene.Start(yorvane, commandLine(0)));
+        EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "a message was shown";
+    }
+    // A later start hands both to the running dialog.
+    {
+        ui::Process first;
+        HWND dialog = scene.StartToMainDialog(first);
+        ASSERT_NE(dialog, nullptr);
+        ui::Process later;
+        ASSERT_TRUE(scene.Start(later, commandLine(2)));
+        EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+        const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+        while (Reservations(scene).size() < 4 && ::GetTickCount64() < deadline)
+        {
+            ::Sleep(100);
+        }
+        for (HWND hwnd : ui::FindWindows(kAppTitle))
+        {
+            EXPECT_FALSE(ui::IsMessageBox(hwnd)) << ui::MessageBoxText(hwnd);
+        }
+        EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+        EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+    }
+
+    std::vector<std::wstring> reserved;
+    for (const standin::Reservation& reservation : Reservations(scene))
+    {
+        reserved.push_back(reservation.strTitle);
+    }
+    EXPECT_EQ(reserved, titles) << "not every file, or not in the order given";
 }
