@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -943,4 +944,119 @@ TEST_F(ImportTest, SeveralFilesOnOneCommandLineAreEachImportedInTurn)
         reserved.push_back(reservation.strTitle);
     }
     EXPECT_EQ(reserved, titles) << "not every file, or not in the order given";
+}
+
+// The hand-off under load, run by hand (it takes minutes): skipped unless
+// YORVANE_PROOF_ROUNDS is set, e.g.
+//   YORVANE_PROOF_ROUNDS=3 yorvane_e2e_app_tests.exe
+//       --gtest_filter=*ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow
+// Each round starts a copy with a file, whose import sits in mAgicTV5's window
+// (the stand-in keeps it up for YORVANE_PROOF_DELAY_MS, 2000 by default), and
+// meanwhile YORVANE_PROOF_STARTS later starts (20) at once, each with its own
+// file. Every later start must end within its bound, and every file must
+// become a reservation or a message. The figures of each round are printed.
+TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
+{
+    if (!std::getenv("YORVANE_PROOF_ROUNDS"))
+    {
+        GTEST_SKIP() << "a run by hand: set YORVANE_PROOF_ROUNDS";
+    }
+    auto setting = [](const char* name, int fallback)
+    {
+        const char* value = std::getenv(name);
+        return value ? std::max(1, std::atoi(value)) : fallback;
+    };
+    const int rounds = setting("YORVANE_PROOF_ROUNDS", 3);
+    const int starts = setting("YORVANE_PROOF_STARTS", 20);
+    const DWORD delayMs = static_cast<DWORD>(setting("YORVANE_PROOF_DELAY_MS", 2000));
+    // About 10 s of trying, and a cold program's start besides.
+    const ULONGLONG laterBoundMs = 10000 + 5000;
+
+    for (int round = 1; round <= rounds; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+        state.switches.dwDialogDelay = delayMs;
+        scene.WriteState(state);
+
+        std::vector<std::wstring> paths;
+        for (int i = 0; i <= starts; ++i)
+        {
+            Programme programme;
+            programme.start = NowIn(120 + 60 * i);
+            programme.title = L"負荷" + std::to_wstring(round) + L"-" + std::to_wstring(i);
+            paths.push_back(scene.WriteFile(L"load" + std::to_wstring(round) + L"-" + std::to_wstring(i) + L".tvpid",
+                                            Tvpid(programme)));
+        }
+
+        // Answers every message of the program, counting them.
+        std::atomic<bool> done{false};
+        std::atomic<int> messages{0};
+        std::thread answerer(
+            [&]
+            {
+                std::set<HWND> seen;
+                while (!done)
+                {
+                    for (HWND hwnd : ui::FindWindows(kAppTitle))
+                    {
+                        if (ui::IsMessageBox(hwnd) && seen.insert(hwnd).second)
+                        {
+                            ++messages;
+                            ui::PressButton(hwnd, IDOK);
+                        }
+                    }
+                    ::Sleep(20);
+                }
+            });
+
+        const ULONGLONG roundStart = ::GetTickCount64();
+        ui::Process first;
+        ASSERT_TRUE(scene.Start(first, Quoted(paths[0])));
+        ASSERT_NE(ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs), nullptr) << "no 新規予約 window";
+
+        std::vector<std::unique_ptr<ui::Process>> later;
+        std::vector<ULONGLONG> started;
+        for (int i = 1; i <= starts; ++i)
+        {
+            later.push_back(std::make_unique<ui::Process>());
+            started.push_back(::GetTickCount64());
+            EXPECT_TRUE(scene.Start(*later.back(), Quoted(paths[static_cast<size_t>(i)])));
+        }
+        std::vector<ULONGLONG> took(later.size(), 0);
+        std::vector<bool> ended(later.size(), false);
+        const ULONGLONG waitUntil = ::GetTickCount64() + laterBoundMs + 5000;
+        while (::GetTickCount64() < waitUntil && std::find(ended.begin(), ended.end(), false) != ended.end())
+        {
+            for (size_t i = 0; i < later.size(); ++i)
+            {
+                if (!ended[i] && later[i]->WaitForExit(0))
+                {
+                    ended[i] = true;
+                    took[i] = ::GetTickCount64() - started[i];
+                }
+            }
+            ::Sleep(10);
+        }
+        const int endedCount = static_cast<int>(std::count(ended.begin(), ended.end(), true));
+        const ULONGLONG slowest = endedCount ? *std::max_element(took.begin(), took.end()) : 0;
+        EXPECT_EQ(endedCount, starts) << "later starts still running";
+        EXPECT_LT(slowest, laterBoundMs);
+
+        // The running copy imports every file in turn, each sitting in
+        // mAgicTV5's window for the delay.
+        const bool firstEnded = first.WaitForExit(kExitTimeoutMs + (delayMs + 3000) * static_cast<DWORD>(starts + 1));
+        done = true;
+        answerer.join();
+        EXPECT_TRUE(firstEnded) << "the running copy did not end";
+        const size_t reserved = Reservations(scene).size();
+        EXPECT_EQ(static_cast<int>(reserved) + messages.load(), starts + 1)
+            << "a file became neither a reservation nor a message";
+
+        std::sort(took.begin(), took.end());
+        std::cout << "round " << round << ": " << endedCount << " later starts ended of " << starts
+                  << "; their time to end: median " << (took.empty() ? 0 : took[took.size() / 2]) << " ms, slowest "
+                  << slowest << " ms; " << reserved << " reservations, " << messages.load() << " messages of "
+                  << starts + 1 << " files; round took " << ::GetTickCount64() - roundStart << " ms" << std::endl;
+    }
 }
