@@ -117,8 +117,8 @@ StartupFigures MeasureStartup(int nRuns)
     const std::wstring from = ProgramFolder();
     const std::wstring app = scene.Folder() + L"app\\";
     ::CreateDirectoryW(app.c_str(), nullptr);
-    for (const wchar_t* name :
-         {L"Yorvane.exe", L"TvpAcs.dll", L"TvmCtl.dll", L"minimal_messagebox.exe", L"floor_import.exe"})
+    for (const wchar_t* name : {L"Yorvane.exe", L"TvpAcs.dll", L"TvmCtl.dll", L"TvpCore.dll", L"TvmCore.dll",
+                                L"minimal_messagebox.exe", L"floor_import.exe"})
     {
         if (!::CopyFileW((from + name).c_str(), (app + name).c_str(), FALSE))
         {

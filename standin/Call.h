@@ -1,7 +1,8 @@
 // What every entry point of the stand-in does around its own work: take the
 // lock, read the state (writing the default scene when there is none), honour
 // a failing-call switch, check the connection handle, save what the call
-// changed, and log the call. Also what both libraries do when they load.
+// changed, and log the call; refuse a call made inside another thread's sent
+// message, as mAgicTV5's do. Also what both libraries do when they load.
 #pragma once
 
 #include "Codes.h"
@@ -25,6 +26,13 @@ namespace standin
 // nothing else that cannot be done twice.
 template <typename Body> DWORD RunCall(const char* pszEntry, Body body)
 {
+    // mAgicTV5's libraries talk to its service through COM, which refuses an
+    // outgoing call from a thread that is handling a message another thread
+    // sent and waits for (RPC_E_CANTCALLOUT_ININPUTSYNCCALL).
+    if ((::InSendMessageEx(nullptr) & (ISMEX_SEND | ISMEX_REPLIED)) == ISMEX_SEND)
+    {
+        return kInSentCall;
+    }
     Session session;
     std::string detail;
     DWORD result = kOk;

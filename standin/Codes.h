@@ -18,5 +18,7 @@ constexpr DWORD kNoAnsiName = 6;  // a station name does not fit the caller's bu
 constexpr DWORD kNoWindow = 7;    // a window, or the thread that notifies, cannot be made
 constexpr DWORD kCancelled = 8;   // the change window was cancelled
 constexpr DWORD kBusy = 9;        // a listing call refused by a switch: mAgicTV5 is busy
+constexpr DWORD kNoHelper = 10;   // a helper library of the installation cannot be loaded
+constexpr DWORD kInSentCall = 11; // called while the thread handles a message another thread sent
 
 } // namespace standin

@@ -3,6 +3,7 @@
 // and the change window live in Registration.cpp and Dialogs.cpp.
 #include "Call.h"
 #include "EntryNames.h"
+#include "Helpers.h"
 #include "Registration.h"
 #include "afx/Handles.h"
 
@@ -148,6 +149,12 @@ extern "C"
                            if (phTvm == nullptr)
                            {
                                return kBadArgument;
+                           }
+                           // The imported helper answers: the library loaded
+                           // with its own folder's help.
+                           if (TvmCoreMark() != kTvmCoreMark)
+                           {
+                               return kNoHelper;
                            }
                            *phTvm = g_connections.Open(reinterpret_cast<void*>(pfnNotify));
                            return kOk;

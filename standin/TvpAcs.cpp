@@ -4,6 +4,7 @@
 // this library answers.
 #include "Call.h"
 #include "EntryNames.h"
+#include "Helpers.h"
 #include "afx/Handles.h"
 
 #include <cstring>
@@ -81,6 +82,23 @@ bool LookUpPreset(const std::wstring& station, DWORD& dwChannel)
     return true;
 }
 
+// Whether the installation's helper loads by its bare name, as the library
+// loads it when a connection opens: from wherever the process's library
+// search leads, which must include this library's own folder.
+bool HelperLoads()
+{
+    HMODULE hHelper = ::LoadLibraryW(kTvpCoreFile);
+    if (hHelper == nullptr)
+    {
+        return false;
+    }
+    auto* pfnMark =
+        reinterpret_cast<DWORD (*)()>(reinterpret_cast<void (*)()>(::GetProcAddress(hHelper, kTvpCoreEntry)));
+    const bool bLoads = pfnMark != nullptr && pfnMark() == kTvpCoreMark;
+    ::FreeLibrary(hHelper);
+    return bLoads;
+}
+
 DWORD WriteInput(const State& state, DWORD dwIndex, DWORD* pdwPosition, tagTVCHANNELINFO* pInfo)
 {
     if (dwIndex >= state.inputs.size())
@@ -111,6 +129,10 @@ extern "C"
                            if (phTvp == nullptr)
                            {
                                return kBadArgument;
+                           }
+                           if (!HelperLoads())
+                           {
+                               return kNoHelper;
                            }
                            *phTvp = g_connections.Open(nullptr);
                            return kOk;

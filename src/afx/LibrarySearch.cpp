@@ -9,6 +9,7 @@ namespace
 {
 
 typedef BOOL(WINAPI SetDefaultDllDirectoriesFn)(DWORD dwDirectoryFlags);
+typedef DLL_DIRECTORY_COOKIE(WINAPI AddDllDirectoryFn)(PCWSTR pszNewDirectory);
 
 // Windows 7 has these search flags only with its loader update (KB2533623);
 // without it they are refused as an invalid parameter.
@@ -83,6 +84,26 @@ bool SameFolder(const CString& strA, const CString& strB)
     return ::CompareStringOrdinal(strA, strA.GetLength(), strB, strB.GetLength(), TRUE) == CSTR_EQUAL;
 }
 
+// Adds a library's folder to the process's search, for what that library
+// loads later by bare name (a helper of its own installation). Only a folder
+// that is not the current one; fetched by name as SetDefaultDllDirectories is.
+// Without the call the process searches PATH anyway (RestrictLibrarySearch).
+void AddToSearch(const CString& strFolder, const CString& strCurrent)
+{
+    if (!strCurrent.IsEmpty() && SameFolder(strFolder, strCurrent))
+    {
+        return;
+    }
+    auto* pfnAdd = reinterpret_cast<AddDllDirectoryFn*>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AddDllDirectory")));
+    if (pfnAdd != nullptr)
+    {
+        // Kept for the process's life: the library may load its helpers
+        // whenever it likes.
+        pfnAdd(strFolder);
+    }
+}
+
 afx::LibraryModule LoadFrom(const CString& strFolder, LPCWSTR pszFileName)
 {
     const CString strPath = strFolder + L"\\" + pszFileName;
@@ -144,6 +165,7 @@ afx::LibraryModule afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
         }
         if (LibraryModule library = LoadFrom(strFolder, pszFileName))
         {
+            AddToSearch(strFolder, strCurrent);
             return library;
         }
     }

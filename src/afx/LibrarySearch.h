@@ -19,7 +19,9 @@ void RestrictLibrarySearch();
 // else from each absolute folder of PATH in order, never from the current
 // folder (PATH entries that are empty, relative or the current folder are
 // passed over). Its dependencies are looked for in its own folder and the
-// system's. Empty when no folder holds one that loads.
+// system's. A library found through PATH keeps its folder in the process's
+// search, so that it finds the helpers it loads later by bare name (unless that
+// folder is the current one). Empty when no folder holds one that loads.
 LibraryModule LoadLibraryFromProgramOrPath(LPCWSTR pszFileName);
 
 } // namespace afx

@@ -1,7 +1,8 @@
 // A file opened for reading bytes, one twin per platform. On Windows the
 // sharing is the caller's: without sharing (the default) a file that another
 // program holds open cannot be read; with full sharing it can, and others may
-// write, rename or replace it meanwhile.
+// write, rename or replace it meanwhile. A program that holds the file without
+// sharing it (a virus scanner looking at a fresh download) may be waited for.
 #pragma once
 
 #include "afx/Types.h"
@@ -25,7 +26,9 @@ public:
         All,  // others may read, write and delete (or replace) it
     };
 
-    bool OpenForReading(const wchar_t* path, Sharing sharing = Sharing::None);
+    // While another program holds the file in a way that refuses this open (a
+    // sharing violation), tries again for up to busyWaitMs milliseconds in all.
+    bool OpenForReading(const wchar_t* path, Sharing sharing = Sharing::None, unsigned long busyWaitMs = 0);
     // Bytes read, 0 at the end of the file, -1 on a read error.
     long Read(void* buffer, size_t count);
     void Close();

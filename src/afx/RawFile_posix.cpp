@@ -9,8 +9,9 @@
 namespace afx
 {
 
-// POSIX files have no share modes: every open shares all.
-bool RawFile::OpenForReading(const wchar_t* path, Sharing)
+// POSIX files have no share modes: every open shares all, and nothing holds a
+// file against it.
+bool RawFile::OpenForReading(const wchar_t* path, Sharing, unsigned long)
 {
     Close();
     const std::string utf8 = WideToUtf8(path);

@@ -3,15 +3,35 @@
 namespace afx
 {
 
-bool RawFile::OpenForReading(const wchar_t* path, Sharing sharing)
+namespace
+{
+
+// How often a held file is tried again while waiting for it.
+constexpr DWORD kBusyRetryMs = 100;
+
+} // namespace
+
+bool RawFile::OpenForReading(const wchar_t* path, Sharing sharing, unsigned long busyWaitMs)
 {
     Close();
     const DWORD dwShare = sharing == Sharing::All ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
-    HANDLE h = ::CreateFileW(path, GENERIC_READ, dwShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    const ULONGLONG tStart = ::GetTickCount64();
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (;;)
     {
+        h = ::CreateFileW(path, GENERIC_READ, dwShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            break;
+        }
         m_lastError = ::GetLastError();
-        return false;
+        const ULONGLONG elapsed = ::GetTickCount64() - tStart;
+        if (m_lastError != ERROR_SHARING_VIOLATION || elapsed >= busyWaitMs)
+        {
+            return false;
+        }
+        const ULONGLONG left = busyWaitMs - elapsed;
+        ::Sleep(left < kBusyRetryMs ? static_cast<DWORD>(left) : kBusyRetryMs);
     }
     m_handle = h;
     return true;

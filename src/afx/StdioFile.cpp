@@ -4,6 +4,14 @@
 
 #include <cwchar>
 
+namespace
+{
+
+// How long a file held by another program without sharing is waited for.
+constexpr unsigned long kHeldFileWaitMs = 2000;
+
+} // namespace
+
 bool CStdioFile::Open(const wchar_t* pszFileName, unsigned nOpenFlags)
 {
     (void)nOpenFlags; // reading text is the only mode the program uses
@@ -12,7 +20,7 @@ bool CStdioFile::Open(const wchar_t* pszFileName, unsigned nOpenFlags)
     {
         return false;
     }
-    return m_file.OpenForReading(pszFileName);
+    return m_file.OpenForReading(pszFileName, afx::RawFile::Sharing::All, kHeldFileWaitMs);
 }
 
 int CStdioFile::PeekRaw()

@@ -3,20 +3,25 @@
 #include "afx/Handles.h"
 #include "afx/String.h"
 
+#include <shlobj.h>
+
 #include <cwchar>
 
 namespace
 {
 
-// Opens (creating it and the keys on its path when missing) a key under
-// HKEY_CLASSES_ROOT with full access. Keys and values already there that the
+// This user's classes, the per-user view of HKEY_CLASSES_ROOT.
+const wchar_t kUserClasses[] = L"Software\\Classes";
+
+// Opens (creating it and the keys on its path when missing) a key under the
+// classes root with full access. Keys and values already there that the
 // registration does not name are left as they are.
-afx::RegKey CreateClassKey(LPCWSTR lpszSubKey)
+afx::RegKey CreateClassKey(HKEY hClasses, LPCWSTR lpszSubKey)
 {
     afx::RegKey key;
     wchar_t szClass[] = L"";
-    if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, lpszSubKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                          key.put(), nullptr) != ERROR_SUCCESS)
+    if (::RegCreateKeyExW(hClasses, lpszSubKey, 0, szClass, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, key.put(),
+                          nullptr) != ERROR_SUCCESS)
     {
         key.release(); // nothing was opened
     }
@@ -32,7 +37,7 @@ void SetText(const afx::RegKey& key, LPCWSTR lpszName, LPCWSTR lpszText)
 
 } // namespace
 
-BOOL RegisterIepgHandlers()
+IepgRegistration RegisterIepgHandlers()
 {
     // A path of 520 characters or more is cut to the buffer by the system; the
     // command then names a file that does not exist.
@@ -44,15 +49,39 @@ BOOL RegisterIepgHandlers()
     CString strCommand;
     strCommand.Format(L"\"%ls\" \"%%1\"", szPath);
 
-    const BOOL bTvpi = RegisterTvpiCommand(strCommand);
-    const BOOL bTvpid = RegisterTvpidType(strCommand);
+    IepgRegistration result = IepgRegistration::Failed;
+    if (RegisterIepgHandlersUnder(HKEY_CLASSES_ROOT, strCommand))
+    {
+        result = IepgRegistration::MachineWide;
+    }
+    else
+    {
+        // Without administrator rights: this user's view of the same keys.
+        afx::RegKey userClasses = CreateClassKey(HKEY_CURRENT_USER, kUserClasses);
+        if (userClasses && RegisterIepgHandlersUnder(userClasses.get(), strCommand))
+        {
+            result = IepgRegistration::ThisUser;
+        }
+    }
+    if (result != IepgRegistration::Failed)
+    {
+        // Explorer and the browsers read the new command without a restart.
+        ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+    }
+    return result;
+}
+
+BOOL RegisterIepgHandlersUnder(HKEY hClasses, LPCWSTR lpszCommand)
+{
+    const BOOL bTvpi = RegisterTvpiCommand(hClasses, lpszCommand);
+    const BOOL bTvpid = RegisterTvpidType(hClasses, lpszCommand);
     return bTvpi && bTvpid;
 }
 
-BOOL RegisterTvpiCommand(LPCWSTR lpszCommand)
+BOOL RegisterTvpiCommand(HKEY hClasses, LPCWSTR lpszCommand)
 {
     // Only the command: the system already maps .tvpi files to "tvpifile".
-    const afx::RegKey command = CreateClassKey(L"tvpifile\\shell\\open\\command");
+    const afx::RegKey command = CreateClassKey(hClasses, L"tvpifile\\shell\\open\\command");
     if (!command)
     {
         return FALSE;
@@ -61,9 +90,9 @@ BOOL RegisterTvpiCommand(LPCWSTR lpszCommand)
     return TRUE;
 }
 
-BOOL RegisterTvpidType(LPCWSTR lpszCommand)
+BOOL RegisterTvpidType(HKEY hClasses, LPCWSTR lpszCommand)
 {
-    const afx::RegKey extension = CreateClassKey(L".tvpid");
+    const afx::RegKey extension = CreateClassKey(hClasses, L".tvpid");
     if (!extension)
     {
         return FALSE;
@@ -71,7 +100,7 @@ BOOL RegisterTvpidType(LPCWSTR lpszCommand)
     SetText(extension, nullptr, L"tvpidfile");
     SetText(extension, L"Content Type", L"application/x-tv-program-digital-info");
 
-    const afx::RegKey type = CreateClassKey(L"tvpidfile");
+    const afx::RegKey type = CreateClassKey(hClasses, L"tvpidfile");
     if (!type)
     {
         return FALSE;
@@ -82,14 +111,15 @@ BOOL RegisterTvpidType(LPCWSTR lpszCommand)
     const BYTE editFlags[4] = {0x00, 0x00, 0x01, 0x00};
     ::RegSetValueExW(type.get(), L"EditFlags", 0, REG_BINARY, editFlags, sizeof editFlags);
 
-    const afx::RegKey command = CreateClassKey(L"tvpidfile\\shell\\open\\command");
+    const afx::RegKey command = CreateClassKey(hClasses, L"tvpidfile\\shell\\open\\command");
     if (!command)
     {
         return FALSE;
     }
     SetText(command, nullptr, lpszCommand);
 
-    const afx::RegKey mime = CreateClassKey(L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info");
+    const afx::RegKey mime =
+        CreateClassKey(hClasses, L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info");
     if (!mime)
     {
         return FALSE;

@@ -1,12 +1,13 @@
 #include "app/YorvaneApp.h"
 
+#include "app/CommandLine.h"
+#include "app/HandOff.h"
 #include "app/YorvaneDlg.h"
 
 #include "afx/LibrarySearch.h"
 
 #include <commctrl.h>
 
-#include <cwchar>
 #include <utility>
 #include <vector>
 
@@ -17,41 +18,11 @@ CYorvaneApp theApp;
 namespace
 {
 
-// How long a later start keeps offering its file while a copy runs that has
-// no window to take it (it is starting, or ending), and how long it waits
-// between two tries.
+// How long a later start keeps offering its files (while a copy runs that has
+// no window to take them: it is starting, or ending; or while the running copy
+// does not answer), and how long it waits between two tries.
 constexpr ULONGLONG kHandOffBoundMs = 10000;
 constexpr DWORD kHandOffRetryMs = 50;
-
-struct TitledWindows
-{
-    LPCWSTR pszTitle;
-    int cchTitle;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectTitled(HWND hWnd, LPARAM lParam)
-{
-    auto* pContext = reinterpret_cast<TitledWindows*>(lParam);
-    // One character more than the title: a longer one does not match.
-    std::vector<wchar_t> text(static_cast<size_t>(pContext->cchTitle) + 2);
-    const int cch = ::GetWindowTextW(hWnd, text.data(), static_cast<int>(text.size()));
-    if (::CompareStringOrdinal(text.data(), cch, pContext->pszTitle, pContext->cchTitle, TRUE) == CSTR_EQUAL)
-    {
-        pContext->found.push_back(hWnd);
-    }
-    return TRUE;
-}
-
-// The top-level windows titled so, topmost first. Titles compare as
-// FindWindowW compares them, without regard to case: a copy of the program
-// saved as yorvane.exe still finds the running dialog.
-std::vector<HWND> FindWindowsTitled(LPCWSTR pszTitle)
-{
-    TitledWindows context{pszTitle, static_cast<int>(std::wcslen(pszTitle)), {}};
-    ::EnumWindows(CollectTitled, reinterpret_cast<LPARAM>(&context));
-    return context.found;
-}
 
 } // namespace
 
@@ -73,7 +44,7 @@ BOOL CYorvaneApp::InitInstance()
     AfxEnableControlContainer();
     SetRegistryKey(L"Brennock");
 
-    const CString strCmdLine(m_lpCmdLine);
+    const std::vector<CString> files = FilesOfCommandLine(CString(m_lpCmdLine));
 
     // The mutex marks the running copy. Creating it both asks and answers
     // whether one runs, so two starts at once cannot both be the first. A
@@ -101,17 +72,18 @@ BOOL CYorvaneApp::InitInstance()
         }
         // Another copy runs (access is denied when it runs with rights this
         // one lacks).
-        if (HandOff(strCmdLine))
+        const ULONGLONG elapsed = ::GetTickCount64() - tStart;
+        if (elapsed < kHandOffBoundMs && HandOff(files, static_cast<DWORD>(kHandOffBoundMs - elapsed)))
         {
             return FALSE;
         }
         if (::GetTickCount64() - tStart >= kHandOffBoundMs)
         {
-            // A copy still runs and has no window to take the file. Without a
-            // file nothing is lost.
-            if (!strCmdLine.IsEmpty())
+            // A copy still runs and did not take the files: it has no window
+            // to take them, or does not answer. Without a file nothing is lost.
+            if (!files.empty())
             {
-                ::MessageBoxW(nullptr, L"Yorvaneにファイルを渡せませんでした。", L"Yorvane", MB_ICONINFORMATION);
+                ::MessageBoxW(nullptr, L"Yorvaneにファイルを渡せませんでした。", handoff::kCaption, MB_ICONINFORMATION);
             }
             return FALSE;
         }
@@ -120,28 +92,26 @@ BOOL CYorvaneApp::InitInstance()
 
     CYorvaneDlg dlg;
     m_pMainWnd = &dlg;
-    if (!strCmdLine.IsEmpty())
-    {
-        dlg.m_strFilePath = strCmdLine;
-    }
+    dlg.m_startFiles = files;
     dlg.DoModal();
     return FALSE;
 }
 
-bool CYorvaneApp::HandOff(const CString& strCmdLine)
+bool CYorvaneApp::HandOff(const std::vector<CString>& files, DWORD dwTimeoutMs)
 {
-    // An empty command line is sent too (cbData 2); the running copy ignores it.
-    COPYDATASTRUCT cds = {};
-    cds.dwData = 0;
-    cds.cbData = static_cast<DWORD>((strCmdLine.GetLength() + 1) * sizeof(wchar_t));
-    cds.lpData = const_cast<wchar_t*>(strCmdLine.GetString());
-
-    // The running copy's dialog carries the application name as its title,
-    // and so do its message boxes, which do not take the message: offer it
-    // to each such window until one takes it.
-    for (HWND hWnd : FindWindowsTitled(m_pszAppName))
+    // Offered to each running copy's dialog until one takes them; none is
+    // sent too, and the running copy then takes nothing. A dialog that does
+    // not answer uses up the time.
+    const ULONGLONG tStart = ::GetTickCount64();
+    for (HWND hWnd : handoff::FindTakingDialogs())
     {
-        if (::SendMessageW(hWnd, WM_COPYDATA, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&cds)))
+        const ULONGLONG elapsed = ::GetTickCount64() - tStart;
+        if (elapsed >= dwTimeoutMs)
+        {
+            break;
+        }
+        const handoff::Offer offer = handoff::OfferFiles(hWnd, files, static_cast<DWORD>(dwTimeoutMs - elapsed));
+        if (offer == handoff::Offer::Taken)
         {
             return true;
         }

@@ -1,11 +1,14 @@
 // CYorvaneApp: the program's entry. The first copy marks itself with a named
 // mutex and runs the main dialog; a later copy hands its command line to the
 // running copy's dialog and ends, or runs as the first copy once the running
-// one has ended.
+// one has ended. The command line may name several files.
 #pragma once
 
 #include "afx/Handles.h"
+#include "afx/String.h"
 #include "afx/WinApp.h"
+
+#include <vector>
 
 class CYorvaneApp : public CWinAppEx
 {
@@ -20,9 +23,9 @@ public:
     afx::KernelHandle m_hMutex;
 
 private:
-    // Offers the command line to the running copy's main dialog; true when a
-    // window took it.
-    bool HandOff(const CString& strCmdLine);
+    // Offers the files to the running copy's main dialog, waiting at most
+    // dwTimeoutMs in all; true when a dialog took them.
+    bool HandOff(const std::vector<CString>& files, DWORD dwTimeoutMs);
 };
 
 extern CYorvaneApp theApp;

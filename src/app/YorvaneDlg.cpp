@@ -1,6 +1,7 @@
 #include "app/YorvaneDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/HandOff.h"
 #include "app/IepgHandlers.h"
 #include "magictv/mAgicTV.h"
 #include "resource.h"
@@ -14,7 +15,8 @@
 namespace
 {
 
-const wchar_t kCaption[] = L"Yorvane";
+// Posted to the dialog when a later start's files wait for their import.
+constexpr UINT kImportWaitingFiles = WM_APP + 1;
 
 // Runs a call when its scope is left, whichever way.
 template <typename F> class ScopeExit
@@ -38,7 +40,7 @@ template <typename F> ScopeExit<F> OnScopeExit(F f)
 
 CYorvaneDlg::CYorvaneDlg(CWnd* pParent)
     : CDialog(IDD_YORVANE_DIALOG, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)), m_pmAgicTV(nullptr),
-      m_bImporting(false)
+      m_bTaking(false), m_bImporting(false)
 {
 }
 
@@ -49,7 +51,7 @@ CYorvaneDlg::~CYorvaneDlg()
 
 void CYorvaneDlg::ShowMessage(LPCWSTR lpszText)
 {
-    MessageBox(lpszText, kCaption, MB_ICONINFORMATION);
+    MessageBox(lpszText, handoff::kCaption, MB_ICONINFORMATION);
 }
 
 BOOL CYorvaneDlg::OnInitDialog()
@@ -85,26 +87,34 @@ BOOL CYorvaneDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return TRUE;
     }
-    if (m_strFilePath.IsEmpty())
+
+    // From here a later start's files are taken.
+    m_bTaking = true;
+    handoff::MarkTaking(m_hWnd, true);
+    if (m_startFiles.empty())
     {
         return TRUE;
     }
 
-    // Started with a file: the dialog is never offered; it closes once the
-    // file (and any handed over meanwhile) has been dealt with, however that
-    // went.
-    const auto end = OnScopeExit([this] { EndDialog(IDCANCEL); });
-    ImportFiles(m_strFilePath);
+    // Started with files: the dialog is never offered; it closes once they
+    // (and any handed over meanwhile) have been dealt with, however that went.
+    const auto end = OnScopeExit(
+        [this]
+        {
+            StopTakingFiles();
+            EndDialog(IDCANCEL);
+        });
+    m_pendingFiles.insert(m_pendingFiles.end(), m_startFiles.begin(), m_startFiles.end());
+    ImportFiles();
     return TRUE;
 }
 
-void CYorvaneDlg::ImportFiles(const CString& strFirst)
+void CYorvaneDlg::ImportFiles()
 {
     // However an import ends, the files handed over meanwhile are imported
     // and later hand-offs are taken again.
     m_bImporting = true;
     const auto done = OnScopeExit([this] { m_bImporting = false; });
-    m_pendingFiles.push_back(strFirst);
     std::exception_ptr error;
     while (!m_pendingFiles.empty())
     {
@@ -128,6 +138,35 @@ void CYorvaneDlg::ImportFiles(const CString& strFirst)
     {
         std::rethrow_exception(error);
     }
+}
+
+void CYorvaneDlg::StopTakingFiles()
+{
+    m_bTaking = false;
+    if (m_hWnd)
+    {
+        handoff::MarkTaking(m_hWnd, false);
+    }
+    // Taken, but its posted message would come after the dialog's end.
+    if (!m_bImporting && !m_pendingFiles.empty())
+    {
+        ImportFiles();
+    }
+}
+
+LRESULT CYorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kImportWaitingFiles)
+    {
+        // An import running already takes the files in turn.
+        if (!m_bImporting && !m_pendingFiles.empty())
+        {
+            ::SetForegroundWindow(m_hWnd);
+            ImportFiles();
+        }
+        return 0;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
 }
 
 BOOL CYorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
@@ -179,63 +218,69 @@ HCURSOR CYorvaneDlg::OnQueryDragIcon()
 
 void CYorvaneDlg::OnDestroy()
 {
+    StopTakingFiles();
     CDialog::OnDestroy();
-    // Deleting closes the connection. The member is cleared first: a hand-off
-    // that arrives while mAgicTV5 closes finds no connection and is not taken.
+    // Deleting closes the connection. The member is cleared first.
     CmAgicTV* pmAgicTV = m_pmAgicTV;
     m_pmAgicTV = nullptr;
     delete pmAgicTV;
 }
 
+void CYorvaneDlg::OnCancel()
+{
+    StopTakingFiles();
+    CDialog::OnCancel();
+}
+
 BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
 {
-    // Past OnDestroy there is no connection to import with: not taken, so
-    // the later start goes on trying and runs as the first copy once this
-    // one has ended.
-    if (!m_pmAgicTV)
+    // Without a usable connection, or once the dialog ends, nothing is taken:
+    // the later start goes on trying, and runs as the first copy (telling the
+    // user itself what it finds) once this one has ended.
+    if (!m_bTaking || !m_pmAgicTV)
     {
         return FALSE;
     }
-
-    // The text comes from another process: read no further than the bytes it
-    // sent, and stop at its terminator.
-    CString strPath;
-    if (pCopyDataStruct && pCopyDataStruct->lpData)
+    std::vector<CString> paths;
+    if (!handoff::TakeOffer(pCopyDataStruct, paths))
     {
-        const wchar_t* pText = static_cast<const wchar_t*>(pCopyDataStruct->lpData);
-        const int nMax = static_cast<int>(pCopyDataStruct->cbData / sizeof(wchar_t));
-        int nLength = 0;
-        while (nLength < nMax && pText[nLength])
-        {
-            ++nLength;
-        }
-        strPath = CString(pText, nLength);
+        return FALSE;
     }
-    // An empty path is ignored, as at start-up.
-    if (!strPath.IsEmpty())
+    // Taken: whatever happens from here, the answer says so, or the later
+    // start would offer the same files again.
+    try
     {
-        if (m_bImporting)
+        m_pendingFiles.insert(m_pendingFiles.end(), paths.begin(), paths.end());
+        if (!m_bImporting && !m_pendingFiles.empty())
         {
-            m_pendingFiles.push_back(strPath);
-        }
-        else
-        {
-            ImportFiles(strPath);
+            PostMessage(kImportWaitingFiles, 0, 0);
         }
     }
-    // Taken (or nothing to take): the sender stops looking for another window.
+    catch (...)
+    {
+        // Out of memory: the files that could not be queued are lost to
+        // both copies; the later start at least ends.
+    }
     return TRUE;
 }
 
 void CYorvaneDlg::OnBnClickedOk()
 {
-    // Without administrator rights the machine-wide keys cannot be written.
-    // Say so, and stay: closing as if it had worked would leave the user
-    // believing the browser now hands iEPG files to us.
-    if (!RegisterIepgHandlers())
+    switch (RegisterIepgHandlers())
     {
+    case IepgRegistration::MachineWide:
+        break;
+    case IepgRegistration::ThisUser:
+        // Without administrator rights: it works, but only for this user.
+        ShowMessage(L"iEPGの起動プログラムとして、このユーザーだけに登録しました。");
+        break;
+    case IepgRegistration::Failed:
+        // Neither place could be written. Say so, and stay: closing as if it
+        // had worked would leave the user believing the browser now hands
+        // iEPG files to us.
         ShowMessage(L"iEPGの起動プログラムとして登録できませんでした。管理者権限で実行してください。");
         return;
     }
+    StopTakingFiles();
     CDialog::OnOK();
 }

@@ -7,6 +7,7 @@
 #include "afx/String.h"
 
 #include <deque>
+#include <vector>
 
 class CmAgicTV;
 struct PROGRAMINFO;
@@ -17,8 +18,8 @@ public:
     explicit CYorvaneDlg(CWnd* pParent = nullptr);
     ~CYorvaneDlg() override;
 
-    // The command line of the start; empty without an argument.
-    CString m_strFilePath;
+    // The files the start names, in order; none without an argument.
+    std::vector<CString> m_startFiles;
 
 protected:
     BOOL OnInitDialog() override;
@@ -28,12 +29,17 @@ protected:
     HCURSOR OnQueryDragIcon() override;
     void OnDestroy() override;
     BOOL OnCopyData(HWND hWndFrom, COPYDATASTRUCT* pCopyDataStruct) override;
+    void OnCancel() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnBnClickedOk();
 
-    // Imports the file and then every file handed over meanwhile, one after
-    // the other.
-    void ImportFiles(const CString& strFirst);
+    // Imports every waiting file, one after the other, files handed over
+    // meanwhile included.
+    void ImportFiles();
+    // Stops taking files from later starts; a file taken already is imported
+    // first. Called before the dialog ends.
+    void StopTakingFiles();
     // Reads one iEPG file (the path may stand in double quotes) and makes,
     // updates or refuses its reservation, telling the user why when nothing
     // is done.
@@ -57,6 +63,12 @@ protected:
     HICON m_hIcon;
     CmAgicTV* m_pmAgicTV;
 
+    // A later start's files are taken only once mAgicTV5 is connected and
+    // usable, and until the dialog ends.
+    bool m_bTaking;
+    // A handed-over file is taken and answered at once, and imported after
+    // the message has returned: the later start never waits for an import,
+    // and mAgicTV5 is never called inside another process's sent message.
     // An import shows windows and waits for mAgicTV5 while the thread keeps
     // dispatching messages, so a later start can hand a file over in the
     // middle of it. Such a file waits here until the running import is done:

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -566,9 +567,13 @@ TEST_F(ImportTest, UpdateThroughTheChangeWindowOnAnotherInputRewritesThePreset)
     EXPECT_EQ(reservations[0].strTitle, L"新しい番組名");
 }
 
+// The running copy takes the file, answers at once and imports after the
+// message has returned: the later start ends while mAgicTV5's window is still
+// open, and mAgicTV5 (which, like a COM client, refuses calls made inside
+// another process's sent message) is called outside it.
 TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
 {
-    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
     ui::Process first;
     HWND dialog = scene.StartToMainDialog(first);
     ASSERT_NE(dialog, nullptr);
@@ -577,12 +582,23 @@ TEST_F(ImportTest, AFileHandedOverToTheShownDialogIsImportedAndTheDialogStays)
     programme.start = NowIn(120);
     ui::Process second;
     Import(second, programme);
-    EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
+    HWND window = ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs);
+    ASSERT_NE(window, nullptr) << "no 新規予約 window";
+    EXPECT_TRUE(second.WaitForExit(kExitTimeoutMs)) << "the later start waits for the import";
+    EXPECT_TRUE(::IsWindow(window));
+    AnswerNewReservation(programme.title, IDOK);
 
+    // The running copy finishes the import on its own time: the preset
+    // table's entry comes last.
+    const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+    while (PresetOf(kStation) != 0x0101u && ::GetTickCount64() < deadline)
+    {
+        ::Sleep(50);
+    }
+    EXPECT_EQ(PresetOf(kStation), 0x0101u);
     const auto reservations = Reservations(scene);
     ASSERT_EQ(reservations.size(), 1u);
     EXPECT_EQ(reservations[0].strTitle, programme.title);
-    EXPECT_EQ(PresetOf(kStation), 0x0101u);
 
     EXPECT_FALSE(first.WaitForExit(200));
     EXPECT_TRUE(::IsWindow(dialog));
@@ -1251,5 +1267,226 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
     for (const auto& message : messages)
     {
         std::printf("  %d x %s\n", message.second, Utf8(message.first).c_str());
+    }
+}
+
+// A fresh download that another program holds while Yorvane starts (the
+// browser still, an indexer, a virus scanner): read all the same, and a holder
+// that shares nothing is waited for briefly.
+TEST_F(ImportTest, AFileHeldByAnotherProgramIsStillImported)
+{
+    struct Holder
+    {
+        const char* name;
+        DWORD share;
+        DWORD releaseAfterMs; // INFINITE: held until the import is done
+    };
+    const Holder holders[] = {
+        {"shares reading", FILE_SHARE_READ, INFINITE},
+        {"shares nothing for a moment", 0, 700},
+    };
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
+    int count = 0;
+    for (const Holder& holder : holders)
+    {
+        SCOPED_TRACE(holder.name);
+        Programme programme;
+        programme.start = NowIn(120 + 60 * count);
+        programme.title = L"保持中" + std::to_wstring(++count);
+        const std::wstring path = scene.WriteFile(L"held" + std::to_wstring(count) + L".tvpid", Tvpid(programme));
+        HANDLE held =
+            ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, holder.share, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+        ui::Process yorvane;
+        ASSERT_TRUE(scene.Start(yorvane, Quoted(path)));
+        if (holder.releaseAfterMs != INFINITE)
+        {
+            ::Sleep(holder.releaseAfterMs);
+            ::CloseHandle(held);
+        }
+        EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "a message was shown";
+        if (holder.releaseAfterMs == INFINITE)
+        {
+            ::CloseHandle(held);
+        }
+        const auto reservations = Reservations(scene);
+        ASSERT_EQ(reservations.size(), static_cast<size_t>(count));
+        EXPECT_EQ(reservations.back().strTitle, programme.title);
+    }
+}
+
+// Several files dropped on the program at once (or sent to it) come on one
+// command line, each quoted where it has blanks: each becomes a reservation,
+// in the order given, on a first start and on a later one alike.
+TEST_F(ImportTest, SeveralFilesOnOneCommandLineAreEachImportedInTurn)
+{
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
+    std::vector<std::wstring> titles;
+    // Two files, the first with a blank in its name; the scene's folder has
+    // blanks too, so both are quoted, as Explorer quotes them.
+    auto commandLine = [&](int first)
+    {
+        std::wstring line;
+        for (int i = first; i < first + 2; ++i)
+        {
+            Programme programme;
+            programme.start = NowIn(120 + 60 * i);
+            programme.title = L"複数" + std::to_wstring(i + 1);
+            titles.push_back(programme.title);
+            const std::wstring name = (i == first ? L"with blank " : L"plain") + std::to_wstring(i) + L".tvpid";
+            const std::wstring path = scene.WriteFile(name, Tvpid(programme));
+            line += (i == first ? L"" : L" ") + Quoted(path);
+        }
+        return line;
+    };
+
+    // A first start with both.
+    {
+        ui::Process yorvane;
+        ASSERT_TRUE(scene.Start(yorvane, commandLine(0)));
+        EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "a message was shown";
+    }
+    // A later start hands both to the running dialog.
+    {
+        ui::Process first;
+        HWND dialog = scene.StartToMainDialog(first);
+        ASSERT_NE(dialog, nullptr);
+        ui::Process later;
+        ASSERT_TRUE(scene.Start(later, commandLine(2)));
+        EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+        const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+        while (Reservations(scene).size() < 4 && ::GetTickCount64() < deadline)
+        {
+            ::Sleep(100);
+        }
+        for (HWND hwnd : ui::FindWindows(kAppTitle))
+        {
+            EXPECT_FALSE(ui::IsMessageBox(hwnd)) << ui::MessageBoxText(hwnd);
+        }
+        EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+        EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+    }
+
+    std::vector<std::wstring> reserved;
+    for (const standin::Reservation& reservation : Reservations(scene))
+    {
+        reserved.push_back(reservation.strTitle);
+    }
+    EXPECT_EQ(reserved, titles) << "not every file, or not in the order given";
+}
+
+// The hand-off under load, run by hand (it takes minutes): skipped unless
+// YORVANE_PROOF_ROUNDS is set, e.g.
+//   YORVANE_PROOF_ROUNDS=3 yorvane_e2e_app_tests.exe
+//       --gtest_filter=*ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow
+// Each round starts a copy with a file, whose import sits in mAgicTV5's window
+// (the stand-in keeps it up for YORVANE_PROOF_DELAY_MS, 2000 by default), and
+// meanwhile YORVANE_PROOF_STARTS later starts (20) at once, each with its own
+// file. Every later start must end within its bound, and every file must
+// become a reservation or a message. The figures of each round are printed.
+TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
+{
+    if (!std::getenv("YORVANE_PROOF_ROUNDS"))
+    {
+        GTEST_SKIP() << "a run by hand: set YORVANE_PROOF_ROUNDS";
+    }
+    auto setting = [](const char* name, int fallback)
+    {
+        const char* value = std::getenv(name);
+        return value ? std::max(1, std::atoi(value)) : fallback;
+    };
+    const int rounds = setting("YORVANE_PROOF_ROUNDS", 3);
+    const int starts = setting("YORVANE_PROOF_STARTS", 20);
+    const DWORD delayMs = static_cast<DWORD>(setting("YORVANE_PROOF_DELAY_MS", 2000));
+    // About 10 s of trying, and a cold program's start besides.
+    const ULONGLONG laterBoundMs = 10000 + 5000;
+
+    for (int round = 1; round <= rounds; ++round)
+    {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+        state.switches.dwDialogDelay = delayMs;
+        scene.WriteState(state);
+
+        std::vector<std::wstring> paths;
+        for (int i = 0; i <= starts; ++i)
+        {
+            Programme programme;
+            programme.start = NowIn(120 + 60 * i);
+            programme.title = L"負荷" + std::to_wstring(round) + L"-" + std::to_wstring(i);
+            paths.push_back(scene.WriteFile(L"load" + std::to_wstring(round) + L"-" + std::to_wstring(i) + L".tvpid",
+                                            Tvpid(programme)));
+        }
+
+        // Answers every message of the program, counting them.
+        std::atomic<bool> done{false};
+        std::atomic<int> messages{0};
+        std::thread answerer(
+            [&]
+            {
+                std::set<HWND> seen;
+                while (!done)
+                {
+                    for (HWND hwnd : ui::FindWindows(kAppTitle))
+                    {
+                        if (ui::IsMessageBox(hwnd) && seen.insert(hwnd).second)
+                        {
+                            ++messages;
+                            ui::PressButton(hwnd, IDOK);
+                        }
+                    }
+                    ::Sleep(20);
+                }
+            });
+
+        const ULONGLONG roundStart = ::GetTickCount64();
+        ui::Process first;
+        ASSERT_TRUE(scene.Start(first, Quoted(paths[0])));
+        ASSERT_NE(ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs), nullptr) << "no 新規予約 window";
+
+        std::vector<std::unique_ptr<ui::Process>> later;
+        std::vector<ULONGLONG> started;
+        for (int i = 1; i <= starts; ++i)
+        {
+            later.push_back(std::make_unique<ui::Process>());
+            started.push_back(::GetTickCount64());
+            EXPECT_TRUE(scene.Start(*later.back(), Quoted(paths[static_cast<size_t>(i)])));
+        }
+        std::vector<ULONGLONG> took(later.size(), 0);
+        std::vector<bool> ended(later.size(), false);
+        const ULONGLONG waitUntil = ::GetTickCount64() + laterBoundMs + 5000;
+        while (::GetTickCount64() < waitUntil && std::find(ended.begin(), ended.end(), false) != ended.end())
+        {
+            for (size_t i = 0; i < later.size(); ++i)
+            {
+                if (!ended[i] && later[i]->WaitForExit(0))
+                {
+                    ended[i] = true;
+                    took[i] = ::GetTickCount64() - started[i];
+                }
+            }
+            ::Sleep(10);
+        }
+        const int endedCount = static_cast<int>(std::count(ended.begin(), ended.end(), true));
+        const ULONGLONG slowest = endedCount ? *std::max_element(took.begin(), took.end()) : 0;
+        EXPECT_EQ(endedCount, starts) << "later starts still running";
+        EXPECT_LT(slowest, laterBoundMs);
+
+        // The running copy imports every file in turn, each sitting in
+        // mAgicTV5's window for the delay.
+        const bool firstEnded = first.WaitForExit(kExitTimeoutMs + (delayMs + 3000) * static_cast<DWORD>(starts + 1));
+        done = true;
+        answerer.join();
+        EXPECT_TRUE(firstEnded) << "the running copy did not end";
+        const size_t reserved = Reservations(scene).size();
+        EXPECT_EQ(static_cast<int>(reserved) + messages.load(), starts + 1)
+            << "a file became neither a reservation nor a message";
+
+        std::sort(took.begin(), took.end());
+        std::cout << "round " << round << ": " << endedCount << " later starts ended of " << starts
+                  << "; their time to end: median " << (took.empty() ? 0 : took[took.size() / 2]) << " ms, slowest "
+                  << slowest << " ms; " << reserved << " reservations, " << messages.load() << " messages of "
+                  << starts + 1 << " files; round took " << ::GetTickCount64() - roundStart << " ms" << std::endl;
     }
 }

@@ -14,8 +14,10 @@ const wchar_t* const kWrittenKeys[] = {
     L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info",
 };
 
-// The test prefix's HKEY_CLASSES_ROOT holds none of the iEPG keys before and
-// after each test.
+const wchar_t kUserClasses[] = L"Software\\Classes\\";
+
+// The test prefix's HKEY_CLASSES_ROOT and this user's classes hold none of the
+// iEPG keys before and after each test.
 class RegistrationTest : public testing::Test
 {
 protected:
@@ -27,18 +29,31 @@ protected:
         for (const wchar_t* key : kWrittenKeys)
         {
             ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
+            ::RegDeleteTreeW(HKEY_CURRENT_USER, (kUserClasses + std::wstring(key)).c_str());
         }
     }
 
-    static std::wstring Text(const wchar_t* key, const wchar_t* name)
+    static std::wstring Text(HKEY root, const std::wstring& key, const wchar_t* name)
     {
         wchar_t buffer[1024] = {};
         DWORD cb = sizeof buffer;
-        if (::RegGetValueW(HKEY_CLASSES_ROOT, key, name, RRF_RT_REG_SZ, nullptr, buffer, &cb) != ERROR_SUCCESS)
+        if (::RegGetValueW(root, key.c_str(), name, RRF_RT_REG_SZ, nullptr, buffer, &cb) != ERROR_SUCCESS)
         {
             return L"<missing>";
         }
         return buffer;
+    }
+    static std::wstring Text(const wchar_t* key, const wchar_t* name) { return Text(HKEY_CLASSES_ROOT, key, name); }
+
+    // A volatile key: no lasting key can be created beneath it, as when the
+    // user lacks the rights to write there.
+    static void Refuse(HKEY root, const std::wstring& key)
+    {
+        HKEY hKey = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &hKey,
+                                    nullptr),
+                  ERROR_SUCCESS);
+        ::RegCloseKey(hKey);
     }
 };
 
@@ -72,15 +87,34 @@ TEST_F(RegistrationTest, CancelWritesNothing)
     EXPECT_EQ(Text(L".tvpid", nullptr), L"<missing>");
 }
 
+TEST_F(RegistrationTest, WithoutRightsForTheMachineTheProgramRegistersForThisUserAndSaysSo)
+{
+    Refuse(HKEY_CLASSES_ROOT, L"tvpifile\\shell\\open");
+
+    Scene scene(Scene::StandIn::Present);
+    ui::Process yorvane;
+    HWND dialog = scene.StartToMainDialog(yorvane);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
+
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::MessageBoxText(box), L"iEPGの起動プログラムとして、このユーザーだけに登録しました。");
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the registration worked: the dialog closes";
+
+    const std::wstring command = L"\"" + scene.ProgramPath() + L"\" \"%1\"";
+    const std::wstring user = kUserClasses;
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, user + L"tvpifile\\shell\\open\\command", nullptr), command);
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, user + L"tvpidfile\\shell\\open\\command", nullptr), command);
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, user + L".tvpid", nullptr), L"tvpidfile");
+}
+
 TEST_F(RegistrationTest, AFailedRegistrationIsToldAndTheDialogStays)
 {
-    // A volatile key: no lasting key can be created beneath it, as when the
-    // user lacks the rights to write the machine's file types.
-    HKEY hKey = nullptr;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"tvpifile\\shell\\open", 0, nullptr, REG_OPTION_VOLATILE,
-                                KEY_ALL_ACCESS, nullptr, &hKey, nullptr),
-              ERROR_SUCCESS);
-    ::RegCloseKey(hKey);
+    // Neither the machine's keys nor this user's can be written.
+    Refuse(HKEY_CLASSES_ROOT, L"tvpifile\\shell\\open");
+    Refuse(HKEY_CURRENT_USER, kUserClasses + std::wstring(L"tvpifile\\shell\\open"));
 
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;

@@ -95,8 +95,11 @@ std::wstring Scene::CopyStandIn(const std::wstring& folder) const
         to.pop_back();
     }
     const std::wstring built = ui::ExecutableFolder();
-    Copy(built + L"TvpAcs.dll", to + L"\\TvpAcs.dll");
-    Copy(built + L"TvmCtl.dll", to + L"\\TvmCtl.dll");
+    // The two libraries with the helpers they load from their own folder.
+    for (const wchar_t* name : {L"TvpAcs.dll", L"TvmCtl.dll", L"TvpCore.dll", L"TvmCore.dll"})
+    {
+        Copy(built + name, to + L"\\" + name);
+    }
     return to;
 }
 

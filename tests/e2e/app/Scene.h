@@ -24,7 +24,7 @@ public:
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Copies the stand-in's two libraries into a folder of the scene ("" for
+    // Copies the stand-in's two libraries and their helpers into a folder of the scene ("" for
     // the scene's own, the folder programs are started in), made when
     // missing; returns the folder without a trailing backslash.
     std::wstring CopyStandIn(const std::wstring& folder) const;

@@ -1,5 +1,6 @@
 #include "Scene.h"
 
+#include "app/HandOff.h"
 #include "support/Placement.h"
 
 #include <gtest/gtest.h>
@@ -64,27 +65,53 @@ const wchar_t kMutexName[] = L"iEPG to mAgicTV5 External - Brenncok";
 const wchar_t kUnreadable[] = L"iEPGファイルを読み取れません。";
 const wchar_t kMissingFile[] = L"\"C:\\nowhere\\programme.tvpid\"";
 
-// A hidden top-level window of the test, on a thread of its own that keeps its
-// messages flowing: a running copy's dialog as a later start sees it, or
-// another program's window that carries the same title. It records the texts
-// WM_COPYDATA brings and answers as it is told.
+const wchar_t kMissingPath[] = L"C:\\nowhere\\programme.tvpid";
+
+// A hidden top-level window of the test titled Yorvane, on a thread of its
+// own: a running copy's main dialog as a later start sees it (the system's
+// dialog class, marked as taking files), or another program's window that
+// carries the same title. The running copy records the paths an offer brings,
+// taking them or not as it is told to answer; one that hangs keeps its
+// messages waiting until Resume.
 class TitledWindow
 {
 public:
-    TitledWindow(const wchar_t* title, BOOL answer) : m_answer(answer)
+    enum class Kind
+    {
+        RunningCopy,    // takes the files and answers TRUE
+        ClaimsButFails, // takes the files, then answers FALSE (an error after taking)
+        Refuses,        // takes nothing and answers FALSE
+        Hung,           // dispatches nothing until Resume, then takes the files
+        OtherProgram,   // plain window of another program: never offered anything
+    };
+
+    explicit TitledWindow(Kind kind) : m_kind(kind)
     {
         HANDLE ready = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_resume = ::CreateEventW(nullptr, TRUE, kind != Kind::Hung, nullptr);
         m_thread = std::thread(
-            [this, title, ready]
+            [this, ready]
             {
-                WNDCLASSW wc = {};
-                wc.lpfnWndProc = &TitledWindow::WndProc;
-                wc.hInstance = ::GetModuleHandleW(nullptr);
-                wc.lpszClassName = L"YorvaneTestTitledWindow";
-                ::RegisterClassW(&wc); // fails harmlessly when registered already
-                m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                                           nullptr, wc.hInstance, this);
+                const bool bDialog = m_kind != Kind::OtherProgram;
+                if (!bDialog)
+                {
+                    WNDCLASSW wc = {};
+                    wc.lpfnWndProc = &TitledWindow::WindowProc;
+                    wc.hInstance = ::GetModuleHandleW(nullptr);
+                    wc.lpszClassName = L"YorvaneTestTitledWindow";
+                    ::RegisterClassW(&wc); // fails harmlessly when registered already
+                }
+                m_hwnd =
+                    ::CreateWindowExW(0, bDialog ? L"#32770" : L"YorvaneTestTitledWindow", kAppTitle, WS_OVERLAPPED, 0,
+                                      0, 100, 100, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+                ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+                if (bDialog)
+                {
+                    ::SetWindowLongPtrW(m_hwnd, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(&TitledWindow::DialogProc));
+                    handoff::MarkTaking(m_hwnd, true);
+                }
                 ::SetEvent(ready);
+                ::WaitForSingleObject(m_resume, INFINITE);
                 MSG msg;
                 while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
                 {
@@ -96,35 +123,39 @@ public:
     }
     ~TitledWindow()
     {
+        Resume();
         ::PostMessageW(m_hwnd, WM_CLOSE, 0, 0);
         m_thread.join();
+        ::CloseHandle(m_resume);
     }
     TitledWindow(const TitledWindow&) = delete;
     TitledWindow& operator=(const TitledWindow&) = delete;
 
     HWND Handle() const { return m_hwnd; }
+    // A hung copy dispatches its messages again.
+    void Resume() { ::SetEvent(m_resume); }
+    // The paths of every offer taken, and how many offers came.
     std::vector<std::wstring> Received() const
     {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_received;
     }
+    int Offers() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_offers;
+    }
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    // Another program's window: counts what reaches it, takes nothing.
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     {
-        if (message == WM_NCCREATE)
-        {
-            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-        }
         auto* self = reinterpret_cast<TitledWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (message == WM_COPYDATA && self)
         {
-            const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            const auto* text = static_cast<const wchar_t*>(cds->lpData);
             std::lock_guard<std::mutex> lock(self->m_lock);
-            self->m_received.emplace_back(text, wcsnlen(text, cds->cbData / sizeof(wchar_t)));
-            return self->m_answer;
+            ++self->m_offers;
+            return FALSE;
         }
         if (message == WM_DESTROY)
         {
@@ -133,9 +164,44 @@ private:
         return ::DefWindowProcW(hwnd, message, wParam, lParam);
     }
 
-    const BOOL m_answer;
+    static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam)
+    {
+        auto* self = reinterpret_cast<TitledWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message == WM_COPYDATA && self)
+        {
+            std::vector<CString> paths;
+            bool bTaken = false;
+            if (self->m_kind != Kind::Refuses)
+            {
+                bTaken = handoff::TakeOffer(reinterpret_cast<const COPYDATASTRUCT*>(lParam), paths);
+            }
+            std::lock_guard<std::mutex> lock(self->m_lock);
+            ++self->m_offers;
+            for (const CString& path : paths)
+            {
+                self->m_received.emplace_back(path.GetString());
+            }
+            const BOOL answer = bTaken && self->m_kind != Kind::ClaimsButFails;
+            ::SetWindowLongPtrW(hwnd, DWLP_MSGRESULT, answer);
+            return TRUE;
+        }
+        if (message == WM_CLOSE)
+        {
+            ::DestroyWindow(hwnd);
+            return TRUE;
+        }
+        if (message == WM_DESTROY)
+        {
+            ::PostQuitMessage(0);
+        }
+        return FALSE;
+    }
+
+    const Kind m_kind;
+    HANDLE m_resume = nullptr;
     HWND m_hwnd = nullptr;
     mutable std::mutex m_lock;
+    int m_offers = 0;
     std::vector<std::wstring> m_received;
     std::thread m_thread;
 };
@@ -212,7 +278,7 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 }
 
-TEST(StartupTest, ALaterStartHandsOverAndEndsOnceItsFileIsDealtWith)
+TEST(StartupTest, ALaterStartHandsOverAndEnds)
 {
     Scene scene(Scene::StandIn::Present);
     ui::Process first;
@@ -227,8 +293,8 @@ TEST(StartupTest, ALaterStartHandsOverAndEndsOnceItsFileIsDealtWith)
         EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "something besides the dialog showed";
     }
 
-    // With a file: the running copy imports it (one that cannot be read),
-    // and the later start ends once that import has finished.
+    // With a file: the running copy takes it and imports it (one that cannot
+    // be read) after answering; the later start ends.
     {
         ui::Process second;
         ASSERT_TRUE(scene.Start(second, kMissingFile));
@@ -255,9 +321,9 @@ TEST(StartupTest, ALaterStartWaitsForTheRunningCopysDialog)
     EXPECT_FALSE(later.WaitForExit(1000)) << "the later start did not wait for a dialog";
 
     // The dialog shows, and takes the file.
-    TitledWindow dialog(kAppTitle, TRUE);
+    TitledWindow dialog(TitledWindow::Kind::RunningCopy);
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
-    EXPECT_EQ(dialog.Received(), std::vector<std::wstring>{kMissingFile});
+    EXPECT_EQ(dialog.Received(), std::vector<std::wstring>{kMissingPath});
     EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "the later start showed something";
     ::CloseHandle(mutex);
 }
@@ -306,18 +372,80 @@ TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
     ::CloseHandle(mutex);
 }
 
-TEST(StartupTest, AHandOffStopsAtTheDialogThatTookItWhateverTheProgramsNameCase)
+// A running copy that does not answer (hung, or inside a vendor call that
+// dispatches nothing) makes a later start give up within its bound and say
+// so; and one that answers too late finds the file taken back, so the file
+// is told once, not also imported.
+TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
 {
     Scene scene(Scene::StandIn::Present);
-    // Another program's window with the program's title, below the dialog.
-    TitledWindow other(kAppTitle, FALSE);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
+    ASSERT_NE(mutex, nullptr);
+    TitledWindow hung(TitledWindow::Kind::Hung);
+
+    const ULONGLONG started = ::GetTickCount64();
+    ui::Process later;
+    ASSERT_TRUE(scene.Start(later, kMissingFile));
+    HWND box = ui::WaitForWindow(kAppTitle, 10000 + kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "the later start still waits";
+    const ULONGLONG took = ::GetTickCount64() - started;
+    EXPECT_GE(took, 9000u);
+    EXPECT_LT(took, 10000u + 5000u) << "beyond the bound of about 10 s";
+    EXPECT_EQ(ui::MessageBoxText(box), L"Yorvaneにファイルを渡せませんでした。");
+
+    // The running copy reads the offer now: the file is no longer its own.
+    hung.Resume();
+    ::Sleep(500);
+    EXPECT_TRUE(hung.Received().empty()) << "the file was imported after the later start had reported it";
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+    ::CloseHandle(mutex);
+}
+
+// A running copy that took the files but then failed before answering
+// (answering FALSE) still owns them: the later start ends and offers nothing
+// again. One that refuses is offered the files again until the bound.
+TEST(StartupTest, AnOfferTakenIsNeverMadeAgain)
+{
+    Scene scene(Scene::StandIn::Present);
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
+    ASSERT_NE(mutex, nullptr);
+    {
+        TitledWindow copy(TitledWindow::Kind::ClaimsButFails);
+        ui::Process later;
+        ASSERT_TRUE(scene.Start(later, kMissingFile));
+        EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+        EXPECT_EQ(copy.Offers(), 1);
+        EXPECT_EQ(copy.Received(), std::vector<std::wstring>{kMissingPath});
+        EXPECT_TRUE(ui::FindWindows(kAppTitle).size() == 1u) << "the later start showed something";
+    }
+    {
+        TitledWindow copy(TitledWindow::Kind::Refuses);
+        ui::Process later;
+        ASSERT_TRUE(scene.Start(later, kMissingFile));
+        ExpectMessageAndAnswer(L"Yorvaneにファイルを渡せませんでした。");
+        EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+        EXPECT_GT(copy.Offers(), 1);
+        EXPECT_TRUE(copy.Received().empty());
+    }
+    ::CloseHandle(mutex);
+}
+
+// The running copy's dialog is found by its own caption, class and mark,
+// whatever either copy's file is called (a browser saves a second download as
+// "Yorvane (1).exe"); another program's window of the same title is never
+// offered the file.
+TEST(StartupTest, AHandOffReachesTheDialogWhateverTheProgramIsCalled)
+{
+    Scene scene(Scene::StandIn::Present);
+    TitledWindow other(TitledWindow::Kind::OtherProgram);
     ui::Process first;
     HWND dialog = scene.StartToMainDialog(first);
     ASSERT_NE(dialog, nullptr);
-    ::SetWindowPos(other.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(other.Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-    // The program itself, and a copy saved under a name in other case.
-    for (const std::wstring& program : {scene.ProgramPath(), scene.CopyProgram(L"copy\\yorvane.exe")})
+    for (const std::wstring& program : {scene.ProgramPath(), scene.CopyProgram(L"copy\\yorvane.exe"),
+                                        scene.CopyProgram(L"download\\Yorvane (1).exe")})
     {
         SCOPED_TRACE(program);
         ui::Process later;
@@ -325,10 +453,31 @@ TEST(StartupTest, AHandOffStopsAtTheDialogThatTookItWhateverTheProgramsNameCase)
         ExpectMessageAndAnswer(kUnreadable);
         EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs)) << "the later start did not end";
     }
-    EXPECT_TRUE(other.Received().empty()) << "the file was offered on after the dialog took it";
+    EXPECT_EQ(other.Offers(), 0) << "another program's window was offered the file";
 
     EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+// A running copy that has no connection to mAgicTV5 (it shows the
+// not-installed message and ends) takes no file: the later start runs once
+// it has ended and tells the user itself.
+TEST(StartupTest, ARunningCopyWithoutMagicTvTakesNoFile)
+{
+    Scene scene(Scene::StandIn::Absent);
+    ui::Process first;
+    ASSERT_TRUE(scene.Start(first));
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr);
+
+    ui::Process later;
+    ASSERT_TRUE(scene.Start(later, kMissingFile));
+    EXPECT_FALSE(later.WaitForExit(1500)) << "the running copy took the file";
+
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+    ExpectMessageAndAnswer(L"mAgicTV5がインストールされていません。");
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
 }
 
 namespace
@@ -383,7 +532,10 @@ TEST_P(LibraryLoadTest, NeverFromTheFolderTheProgramIsStartedIn)
     ASSERT_TRUE(scene.Start(yorvane));
     HWND window = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs);
     ASSERT_NE(window, nullptr) << "nothing titled Yorvane showed";
-    for (const wchar_t* library : {L"TvpAcs.dll", L"TvmCtl.dll"})
+    // TvmCtl.dll's helper comes from its folder too. In a PATH folder that
+    // holds the stand-in, TvpAcs.dll opens only when its own later load by
+    // bare name finds its helper there: the dialog shows.
+    for (const wchar_t* library : {L"TvpAcs.dll", L"TvmCtl.dll", L"TvmCore.dll"})
     {
         EXPECT_EQ(LoadedFrom(yorvane.Id(), library), expected) << library;
     }

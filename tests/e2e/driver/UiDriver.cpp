@@ -13,10 +13,20 @@ struct FindContext
     std::vector<HWND> found;
 };
 
+// A top-level window's title as the system keeps it, without a message: a
+// window whose thread does not answer (a hung program, or one of the test's
+// own) must not stop the search.
+std::wstring Title(HWND hwnd)
+{
+    wchar_t text[512] = {};
+    const int cch = ::InternalGetWindowText(hwnd, text, 512);
+    return std::wstring(text, cch > 0 ? static_cast<size_t>(cch) : 0);
+}
+
 BOOL CALLBACK CollectByTitle(HWND hwnd, LPARAM param)
 {
     FindContext* ctx = reinterpret_cast<FindContext*>(param);
-    if (WindowText(hwnd) == ctx->title)
+    if (Title(hwnd) == ctx->title)
     {
         ctx->found.push_back(hwnd);
     }

@@ -8,23 +8,27 @@
 namespace
 {
 
-// Points this process's HKEY_CLASSES_ROOT at a key of the test's own, so that
-// the registration writes into a scene the test can read and remove.
+// Points one of this process's predefined keys (HKEY_CLASSES_ROOT unless told)
+// at a key of the test's own, so that the registration writes into a scene the
+// test can read and remove.
 class ClassesRootScene
 {
 public:
-    ClassesRootScene()
+    explicit ClassesRootScene(HKEY hPredefined = HKEY_CLASSES_ROOT, const wchar_t* root = kRoot)
+        : m_hPredefined(hPredefined), m_root(root)
     {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, kRoot);
-        ::RegCreateKeyExW(HKEY_CURRENT_USER, kRoot, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hRoot, nullptr);
-        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, m_hRoot);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, m_root);
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, m_root, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_hRoot, nullptr);
+        ::RegOverridePredefKey(m_hPredefined, m_hRoot);
     }
     ~ClassesRootScene()
     {
-        ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+        ::RegOverridePredefKey(m_hPredefined, nullptr);
         ::RegCloseKey(m_hRoot);
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, kRoot);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, m_root);
     }
+    ClassesRootScene(const ClassesRootScene&) = delete;
+    ClassesRootScene& operator=(const ClassesRootScene&) = delete;
 
     // A volatile key: no lasting key can be created beneath it, which is how
     // the registration meets a key it cannot create.
@@ -61,8 +65,11 @@ public:
         return {type, data};
     }
 
-private:
     static constexpr const wchar_t* kRoot = L"Software\\Yorvane Tests\\Classes";
+
+private:
+    HKEY m_hPredefined;
+    const wchar_t* m_root;
     HKEY m_hRoot = nullptr;
 };
 
@@ -83,8 +90,8 @@ TEST(IepgHandlersTest, WritesEveryKeyAndValueOfBothKinds)
     // Run twice: a repeated registration writes the same values again.
     for (int run = 0; run < 2; ++run)
     {
-        EXPECT_TRUE(RegisterTvpiCommand(kCommand));
-        EXPECT_TRUE(RegisterTvpidType(kCommand));
+        EXPECT_TRUE(RegisterTvpiCommand(HKEY_CLASSES_ROOT, kCommand));
+        EXPECT_TRUE(RegisterTvpidType(HKEY_CLASSES_ROOT, kCommand));
     }
 
     struct Row
@@ -120,7 +127,7 @@ TEST(IepgHandlersTest, LeavesValuesItDoesNotNameAlone)
     ::RegSetValueExW(hKey, L"tvpidfile", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
     ::RegCloseKey(hKey);
 
-    EXPECT_TRUE(RegisterTvpidType(kCommand));
+    EXPECT_TRUE(RegisterTvpidType(HKEY_CLASSES_ROOT, kCommand));
     EXPECT_EQ(scene.Value(L".tvpid\\OpenWithProgids", L"tvpidfile"), Text(L"other"));
 }
 
@@ -131,7 +138,7 @@ TEST(IepgHandlersTest, StopsAtAKeyItCannotCreate)
         scene.MakeVolatile(L"tvpifile\\shell\\open");
         // The analog command fails; the digital kind is written all the same,
         // and the whole registration reports the failure.
-        EXPECT_FALSE(RegisterIepgHandlers());
+        EXPECT_FALSE(RegisterIepgHandlersUnder(HKEY_CLASSES_ROOT, kCommand));
         EXPECT_FALSE(scene.Exists(L"tvpifile\\shell\\open\\command"));
         EXPECT_EQ(scene.Value(L".tvpid", nullptr), Text(L"tvpidfile"));
         EXPECT_EQ(scene.Value(L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info", L"Extension"),
@@ -140,7 +147,7 @@ TEST(IepgHandlersTest, StopsAtAKeyItCannotCreate)
     {
         ClassesRootScene scene;
         scene.MakeVolatile(L"tvpidfile\\shell\\open");
-        EXPECT_FALSE(RegisterTvpidType(kCommand));
+        EXPECT_FALSE(RegisterTvpidType(HKEY_CLASSES_ROOT, kCommand));
         // What came before the failing key stays; nothing after it is written.
         EXPECT_EQ(scene.Value(L"tvpidfile", L"EditFlags").first, static_cast<DWORD>(REG_BINARY));
         EXPECT_FALSE(scene.Exists(L"tvpidfile\\shell\\open\\command"));
@@ -151,11 +158,40 @@ TEST(IepgHandlersTest, StopsAtAKeyItCannotCreate)
 TEST(IepgHandlersTest, CommandQuotesThisProgramsPath)
 {
     ClassesRootScene scene;
-    EXPECT_TRUE(RegisterIepgHandlers());
+    EXPECT_EQ(RegisterIepgHandlers(), IepgRegistration::MachineWide);
 
     wchar_t path[520] = {};
     ::GetModuleFileNameW(nullptr, path, 520);
     const std::wstring want = L"\"" + std::wstring(path) + L"\" \"%1\"";
     EXPECT_EQ(scene.Value(L"tvpifile\\shell\\open\\command", nullptr), Text(want));
     EXPECT_EQ(scene.Value(L"tvpidfile\\shell\\open\\command", nullptr), Text(want));
+}
+
+// Without the rights for the machine-wide keys, this user's view of the same
+// keys takes the registration; when that is refused too, the whole fails.
+TEST(IepgHandlersTest, WithTheMachineWideKeysRefusedRegistersForThisUser)
+{
+    for (const bool userRefused : {false, true})
+    {
+        SCOPED_TRACE(userRefused ? "this user's keys refused too" : "this user's keys writable");
+        ClassesRootScene machine;
+        machine.MakeVolatile(L"tvpidfile\\shell\\open");
+        ClassesRootScene user(HKEY_CURRENT_USER, L"Software\\Yorvane Tests\\User");
+        if (userRefused)
+        {
+            user.MakeVolatile(L"Software\\Classes\\tvpifile\\shell\\open");
+        }
+
+        EXPECT_EQ(RegisterIepgHandlers(), userRefused ? IepgRegistration::Failed : IepgRegistration::ThisUser);
+        EXPECT_FALSE(machine.Exists(L"tvpidfile\\shell\\open\\command"));
+        if (!userRefused)
+        {
+            wchar_t path[520] = {};
+            ::GetModuleFileNameW(nullptr, path, 520);
+            const auto want = Text(L"\"" + std::wstring(path) + L"\" \"%1\"");
+            EXPECT_EQ(user.Value(L"Software\\Classes\\tvpifile\\shell\\open\\command", nullptr), want);
+            EXPECT_EQ(user.Value(L"Software\\Classes\\tvpidfile\\shell\\open\\command", nullptr), want);
+            EXPECT_EQ(user.Value(L"Software\\Classes\\.tvpid", nullptr), Text(L"tvpidfile"));
+        }
+    }
 }

@@ -2,7 +2,7 @@
 # Checks the stand-in's export and import tables in both Windows builds:
 # TvpAcs.dll and TvmCtl.dll export exactly mAgicTV5's named entry points, under
 # their decorated names, and import nothing but system libraries (no MinGW
-# run-time DLL).
+# run-time DLL) and, for TvmCtl.dll, its own helper TvmCore.dll.
 #
 # usage: check-standin-exports.sh OBJDUMP DLL_FOLDER [OBJDUMP DLL_FOLDER]...
 set -uo pipefail
@@ -35,7 +35,7 @@ fail() {
 }
 
 check_dll() {
-  local objdump=$1 dll=$2 expected=$3
+  local objdump=$1 dll=$2 expected=$3 helpers=${4:-}
   if [ ! -f "$dll" ]; then
     fail "$dll is missing (build that build first)"
     return
@@ -55,7 +55,7 @@ check_dll() {
   fi
   local import
   while read -r import; do
-    case "$system_dlls" in
+    case "$system_dlls$helpers " in
     *" ${import,,} "*) ;;
     *) fail "$dll imports $import, which is no system library" ;;
     esac
@@ -68,7 +68,7 @@ if [ $# -lt 2 ] || [ $(($# % 2)) -ne 0 ]; then
 fi
 while [ $# -gt 0 ]; do
   check_dll "$1" "$2/TvpAcs.dll" "$tvpacs_names"
-  check_dll "$1" "$2/TvmCtl.dll" "$tvmctl_names"
+  check_dll "$1" "$2/TvmCtl.dll" "$tvmctl_names" "tvmcore.dll"
   echo "checked $2"
   shift 2
 done

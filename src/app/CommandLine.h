@@ -1,0 +1,14 @@
+// The iEPG files a start names on its command line.
+#pragma once
+
+#include "afx/String.h"
+
+#include <vector>
+
+// The paths of the command line, in the order given. Explorer ("Send to", or
+// several files dropped on the program) passes several paths, each in quotes
+// where it has blanks; they are split as Windows splits a command line. A
+// command line whose whole text, without its quotes, names an existing file
+// stays one path, so that a path with blanks passed without quotes still
+// works. Empty for an empty command line.
+std::vector<CString> FilesOfCommandLine(const CString& strCmdLine);

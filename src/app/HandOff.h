@@ -1,0 +1,51 @@
+// The hand-off of iEPG files from a later start to the running copy.
+//
+// The running copy's main dialog carries the caption "Yorvane", the system's
+// dialog class and a window property that marks it as ready to take files,
+// whatever either copy's file is called. The later start sends it one
+// WM_COPYDATA, marked, holding a claim name and the paths, each ended by a
+// null, and waits for the answer within a time bound.
+//
+// The claim settles who owns the files when the answer comes too late: it is a
+// semaphore of one count that the later start creates before sending. The
+// running copy takes the files only by taking that count; a later start whose
+// send failed or timed out takes it back itself, and then the files are its
+// own to report. So a file is imported by the running copy or reported by the
+// later start, never both and never neither.
+#pragma once
+
+#include "afx/Handles.h"
+#include "afx/String.h"
+
+#include <vector>
+
+namespace handoff
+{
+
+// The caption of the main dialog and of every message of the program.
+extern const wchar_t kCaption[];
+
+// Marks the running copy's main dialog as taking files, or no longer.
+void MarkTaking(HWND hDialog, bool bTaking);
+
+// The main dialogs of running copies that take files, topmost first.
+std::vector<HWND> FindTakingDialogs();
+
+// What a later start's offer came to.
+enum class Offer
+{
+    Taken,    // the running copy owns the files now
+    Refused,  // this window took nothing; another may
+    NoAnswer, // no answer within the time; the files are still the sender's
+};
+
+// Offers the paths (none is allowed) to one dialog, waiting at most
+// timeoutMs for its answer. Lets the receiver come to the front.
+Offer OfferFiles(HWND hDialog, const std::vector<CString>& paths, DWORD timeoutMs);
+
+// The receiving side: the paths of a marked offer, once the claim is taken.
+// False, and nothing taken, for data that is not an offer of this program or
+// whose sender has taken its files back.
+bool TakeOffer(const COPYDATASTRUCT* pData, std::vector<CString>& paths);
+
+} // namespace handoff
