@@ -1126,7 +1126,13 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
     schedule += line2.substr(0, line2.find('"')) + "\"" + Utf8(stations[2]) + "\"\r\n";
     scene.WriteFile(L"data\\ExSchedule.dat", schedule);
 
-    unsigned random = 12345;
+    // YORVANE_PROOF_SEED draws other programmes, edits and failures.
+    unsigned seed = 12345;
+    if (const char* text = std::getenv("YORVANE_PROOF_SEED"))
+    {
+        seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
+    }
+    unsigned random = seed;
     const auto draw = [&](unsigned n)
     {
         random = random * 1103515245u + 12345u;
@@ -1150,7 +1156,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
             }
         }
         state.switches.dwFailListingOneIn = 5;
-        state.switches.dwSeed = static_cast<DWORD>(i + 1);
+        state.switches.dwSeed = static_cast<DWORD>(seed + i);
         const bool lateNotice = draw(6) == 0;
         late += lateNotice ? 1 : 0;
         state.switches.dwNotifyDelay = lateNotice ? 1500 : draw(3) * 200;
@@ -1263,7 +1269,8 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
             break;
         }
     }
-    std::printf("imports %d: made %d (edited %d), updated %d, late notices %d\n", count, made, edited, updated, late);
+    std::printf("seed %u, imports %d: made %d (edited %d), updated %d, late notices %d\n", seed, count, made, edited,
+                updated, late);
     for (const auto& message : messages)
     {
         std::printf("  %d x %s\n", message.second, Utf8(message.first).c_str());
