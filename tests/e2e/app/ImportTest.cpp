@@ -1383,29 +1383,26 @@ TEST_F(ImportTest, SeveralFilesOnOneCommandLineAreEachImportedInTurn)
     EXPECT_EQ(reserved, titles) << "not every file, or not in the order given";
 }
 
-// The hand-off under load, run by hand (it takes minutes): skipped unless
-// YORVANE_PROOF_ROUNDS is set, e.g.
-//   YORVANE_PROOF_ROUNDS=3 yorvane_e2e_app_tests.exe
+// The hand-off under load. Each round starts a copy with a file, whose import
+// sits in mAgicTV5's window (the stand-in keeps it up for
+// YORVANE_PROOF_DELAY_MS), and meanwhile YORVANE_PROOF_STARTS later starts at
+// once, each with its own file. Every later start must end within its bound,
+// and every file must become a reservation or a message. The figures of each
+// round are printed. The test pass runs one small round; the full run is by
+// hand (it takes minutes), e.g.
+//   YORVANE_PROOF_ROUNDS=3 YORVANE_PROOF_STARTS=20 YORVANE_PROOF_DELAY_MS=2000
+//   yorvane_e2e_app_tests.exe
 //       --gtest_filter=*ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow
-// Each round starts a copy with a file, whose import sits in mAgicTV5's window
-// (the stand-in keeps it up for YORVANE_PROOF_DELAY_MS, 2000 by default), and
-// meanwhile YORVANE_PROOF_STARTS later starts (20) at once, each with its own
-// file. Every later start must end within its bound, and every file must
-// become a reservation or a message. The figures of each round are printed.
 TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
 {
-    if (!std::getenv("YORVANE_PROOF_ROUNDS"))
-    {
-        GTEST_SKIP() << "a run by hand: set YORVANE_PROOF_ROUNDS";
-    }
     auto setting = [](const char* name, int fallback)
     {
         const char* value = std::getenv(name);
         return value ? std::max(1, std::atoi(value)) : fallback;
     };
-    const int rounds = setting("YORVANE_PROOF_ROUNDS", 3);
-    const int starts = setting("YORVANE_PROOF_STARTS", 20);
-    const DWORD delayMs = static_cast<DWORD>(setting("YORVANE_PROOF_DELAY_MS", 2000));
+    const int rounds = setting("YORVANE_PROOF_ROUNDS", 1);
+    const int starts = setting("YORVANE_PROOF_STARTS", 4);
+    const DWORD delayMs = static_cast<DWORD>(setting("YORVANE_PROOF_DELAY_MS", 1000));
     // About 10 s of trying, and a cold program's start besides.
     const ULONGLONG laterBoundMs = 10000 + 5000;
 
