@@ -2,11 +2,11 @@
 
 #include "magictv/VendorApi.h"
 
+#include "afx/Environment.h"
 #include "afx/LibrarySearch.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cwchar>
 #include <type_traits>
 #include <utility>
 
@@ -133,23 +133,6 @@ public:
 private:
     unsigned long m_nToken = 0;
 };
-
-DWORD RegistrationWaitMs()
-{
-    wchar_t szValue[16] = {};
-    const DWORD cch = ::GetEnvironmentVariableW(kRegistrationWaitVariable, szValue, 16);
-    if (cch == 0 || cch >= 16)
-    {
-        return kRegistrationWaitMs;
-    }
-    wchar_t* pszEnd = nullptr;
-    const unsigned long ulValue = std::wcstoul(szValue, &pszEnd, 10);
-    if (pszEnd == szValue || *pszEnd != L'\0' || ulValue > kRegistrationWaitMs)
-    {
-        return kRegistrationWaitMs;
-    }
-    return static_cast<DWORD>(ulValue);
-}
 
 // Sleeps until the notification comes, a message reaches this thread, or
 // dwMs pass, then dispatches every message queued: the thread's windows (the
@@ -350,7 +333,7 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     DWORD dwNotifiedID = 0;
     bool bAnswered = false;
     bool bQuit = false;
-    const DWORD dwBound = RegistrationWaitMs();
+    const DWORD dwBound = afx::ShortenedBound(kRegistrationWaitVariable, kRegistrationWaitMs);
     const ULONGLONG ullStart = ::GetTickCount64();
     for (;;)
     {
