@@ -3,6 +3,7 @@
 // weekly one dated at its next occurrence.
 #include "magictv/ProgramList.h"
 #include "magictv/RecordWalk.h"
+#include "magictv/Repeat.h"
 #include "magictv/ScheduleIndex.h"
 #include "magictv/VendorApi.h"
 #include "magictv/mAgicTV.h"
@@ -15,8 +16,6 @@
 
 namespace
 {
-
-constexpr Time64 kDaySeconds = 86400;
 
 // The one answer of a listing call that ends the list: from the first call,
 // mAgicTV5 holds none. Any other non-zero answer is a failure (mAgicTV5 busy,
@@ -150,9 +149,7 @@ bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
     }
 
     // The repeat counts as ended from the first second of its last date.
-    const CTime tLast(static_cast<int>((record.dwContinue >> 8) & 0xFF) + 1970,
-                      static_cast<int>((record.dwContinue >> 16) & 0xFF), static_cast<int>(record.dwContinue >> 24), 0,
-                      0, 0);
+    const CTime tLast = magictv::RepeatLastDate(record.dwContinue);
     const CTime tNow = CTime::GetCurrentTime();
     if (tLast <= tNow)
     {
@@ -202,11 +199,11 @@ bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
         --nOffset;
     }
 
-    CTime tDate = tNow + CTimeSpan(nOffset * kDaySeconds);
+    CTime tDate = tNow + CTimeSpan(nOffset * magictv::kDaySeconds);
     SetDate(record.stStart, tDate);
     if (bOvernight)
     {
-        tDate += CTimeSpan(kDaySeconds);
+        tDate += CTimeSpan(magictv::kDaySeconds);
     }
     SetDate(record.stEnd, tDate);
     return true;

@@ -3,6 +3,7 @@
 #include "magictv/mAgicTV.h"
 
 #include "magictv/ProgramList.h"
+#include "magictv/Repeat.h"
 
 #include "afx/Exception.h"
 
@@ -20,8 +21,6 @@ bool Overlaps(CTime S, CTime E, CTime s, CTime e)
 {
     return (s <= S && S < e) || (s < E && E <= e) || (S < s && e < E);
 }
-
-constexpr Time64 kDaySeconds = 86400;
 
 // Whether visit answers true for an occurrence of a listed reservation near a
 // programme from tFrom to tTo: the one the list dates, then, for a weekly
@@ -43,8 +42,7 @@ template <typename Visit> bool AnyOccurrence(const PROGRAMINFO& reserve, CTime t
     CTime tLast;
     try
     {
-        tLast = CTime(static_cast<int>((dwContinue >> 8) & 0xFF) + 1970, static_cast<int>((dwContinue >> 16) & 0xFF),
-                      static_cast<int>(dwContinue >> 24), 0, 0, 0);
+        tLast = magictv::RepeatLastDate(dwContinue);
     }
     catch (const CAtlException&)
     {
@@ -52,11 +50,11 @@ template <typename Visit> bool AnyOccurrence(const PROGRAMINFO& reserve, CTime t
     }
     const Time64 length = (reserve.m_tEnd - reserve.m_tStart).GetTotalSeconds();
     // Only the days whose occurrence could reach into the programme.
-    const Time64 firstDay = ((tFrom - reserve.m_tStart).GetTotalSeconds() - length) / kDaySeconds;
-    const Time64 lastDay = (tTo - reserve.m_tStart).GetTotalSeconds() / kDaySeconds + 1;
+    const Time64 firstDay = ((tFrom - reserve.m_tStart).GetTotalSeconds() - length) / magictv::kDaySeconds;
+    const Time64 lastDay = (tTo - reserve.m_tStart).GetTotalSeconds() / magictv::kDaySeconds + 1;
     for (Time64 day = std::max<Time64>(1, firstDay); day <= lastDay; ++day)
     {
-        const CTime tStart = reserve.m_tStart + CTimeSpan(day * kDaySeconds);
+        const CTime tStart = reserve.m_tStart + CTimeSpan(day * magictv::kDaySeconds);
         if (tStart >= tLast)
         {
             break;
