@@ -11,6 +11,15 @@ namespace
 typedef BOOL(WINAPI SetDefaultDllDirectoriesFn)(DWORD dwDirectoryFlags);
 typedef DLL_DIRECTORY_COOKIE(WINAPI AddDllDirectoryFn)(PCWSTR pszNewDirectory);
 
+// An entry point of kernel32.dll fetched by name, or null: Windows 7 has the
+// library search calls only with its loader update, and a program that
+// imported them would not start without that.
+template <typename Fn> Fn* KernelEntry(const char* pszName)
+{
+    return reinterpret_cast<Fn*>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), pszName)));
+}
+
 // Windows 7 has these search flags only with its loader update (KB2533623);
 // without it they are refused as an invalid parameter.
 constexpr DWORD kSearchOwnAndSystemFolders = LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
@@ -86,16 +95,15 @@ bool SameFolder(const CString& strA, const CString& strB)
 
 // Adds a library's folder to the process's search, for what that library
 // loads later by bare name (a helper of its own installation). Only a folder
-// that is not the current one; fetched by name as SetDefaultDllDirectories is.
-// Without the call the process searches PATH anyway (RestrictLibrarySearch).
+// that is not the current one. Without the call the process searches PATH
+// anyway (RestrictLibrarySearch).
 void AddToSearch(const CString& strFolder, const CString& strCurrent)
 {
     if (!strCurrent.IsEmpty() && SameFolder(strFolder, strCurrent))
     {
         return;
     }
-    auto* pfnAdd = reinterpret_cast<AddDllDirectoryFn*>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AddDllDirectory")));
+    auto* pfnAdd = KernelEntry<AddDllDirectoryFn>("AddDllDirectory");
     if (pfnAdd != nullptr)
     {
         // Kept for the process's life: the library may load its helpers
@@ -122,10 +130,7 @@ afx::LibraryModule LoadFrom(const CString& strFolder, LPCWSTR pszFileName)
 
 void afx::RestrictLibrarySearch()
 {
-    // Fetched by name: Windows 7 has it only with its loader update, and a
-    // program that imported it would not start without that.
-    auto* pfnSetDefault = reinterpret_cast<SetDefaultDllDirectoriesFn*>(reinterpret_cast<void (*)()>(
-        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "SetDefaultDllDirectories")));
+    auto* pfnSetDefault = KernelEntry<SetDefaultDllDirectoriesFn>("SetDefaultDllDirectories");
     if (pfnSetDefault == nullptr || !pfnSetDefault(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS))
     {
         ::SetDllDirectoryW(L"");
