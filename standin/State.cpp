@@ -389,21 +389,24 @@ bool ParseAnswer(const std::string& text, Answer& answer)
 // What a key's value is: how it is read and how it is written.
 enum class Kind
 {
-    Signed,    // int, decimal
-    Word,      // WORD, decimal, at most the limit
-    Byte,      // BYTE, decimal, at most the limit
-    Dword,     // DWORD, decimal, at most the limit
-    ChannelId, // DWORD, written in hexadecimal
-    Id,        // a reservation's DWORD ID, from 1; a reservation needs one
-    Bool,      // yes/no
-    Text,      // a record's text, in an array of the limit's size
-    Time,      // SYSTEMTIME
-    Weekdays,  // byte 0 of dwContinue, written in hexadecimal
-    Until,     // bytes 1 to 3 of dwContinue
-    Answer,    // Answer
-    Dialogs,   // DialogAnswer
-    Flags,     // Switches: two flags named by a list, or "none"
-    Failing,   // std::vector<FailingCall>: one line per failing call
+    Signed,     // int, decimal
+    Word,       // WORD, decimal, at most the limit
+    Byte,       // BYTE, decimal, at most the limit
+    Dword,      // DWORD, decimal, at most the limit
+    ChannelId,  // DWORD, written in hexadecimal
+    Id,         // a reservation's DWORD ID, from 1; a reservation needs one
+    Bool,       // yes/no
+    Text,       // a record's text, in an array of the limit's size
+    Time,       // SYSTEMTIME
+    Weekdays,   // byte 0 of dwContinue, written in hexadecimal
+    Until,      // bytes 1 to 3 of dwContinue
+    Answer,     // Answer
+    Dialogs,    // DialogAnswer
+    Flags,      // Switches: two flags named by a list, or "none"
+    Failing,    // std::vector<FailingCall>: one line per failing call
+    Code,       // DWORD, an answer other than 0; written in hexadecimal from 0x10000
+    CodeOrSame, // DWORD, as Code, or "same" for 0
+    CodeOrNone, // DWORD, as Code, or "none" for 0
 };
 
 // The two flags of a Flags key and their names, as written.
@@ -458,6 +461,9 @@ const Key<Switches> kSwitchKeys[] = {
     {"fail-listing-next", Kind::Dword, STATE_FIELD(Switches, dwFailListingNext), 0xFFFFFFFF},
     {"fail-listing-one-in", Kind::Dword, STATE_FIELD(Switches, dwFailListingOneIn), 0xFFFFFFFF},
     {"seed", Kind::Dword, STATE_FIELD(Switches, dwSeed), 0xFFFFFFFF},
+    {"list-end", Kind::Code, STATE_FIELD(Switches, dwListEnd)},
+    {"list-busy", Kind::CodeOrSame, STATE_FIELD(Switches, dwListBusy)},
+    {"stray-notify", Kind::CodeOrNone, STATE_FIELD(Switches, dwStrayNotify)},
     {"edit-input", Kind::ChannelId, STATE_FIELD(Switches, dwEditInput), 0xFFFFFFFF},
     {"edit-shift", Kind::Signed, STATE_FIELD(Switches, nEditShift)},
     {"edit-end", Kind::Signed, STATE_FIELD(Switches, nEditEnd)},
@@ -588,6 +594,21 @@ void WriteValue(Writer& w, const char* pszKey, Kind kind, const FlagPair* pFlags
             w.Line("%s = %s %lu", pszKey, call.strEntry.c_str(), static_cast<unsigned long>(call.dwCode));
         }
         break;
+    case Kind::Code:
+    case Kind::CodeOrSame:
+    case Kind::CodeOrNone:
+    {
+        const unsigned long code = static_cast<unsigned long>(*static_cast<const DWORD*>(field));
+        if (code == 0)
+        {
+            w.Line("%s = %s", pszKey, kind == Kind::CodeOrSame ? "same" : "none");
+        }
+        else
+        {
+            w.Line(code < 0x10000 ? "%s = %lu" : "%s = 0x%08lX", pszKey, code);
+        }
+        break;
+    }
     }
 }
 
@@ -765,6 +786,26 @@ bool ParseValue(const std::string& value, Kind kind, unsigned long long limit, c
         return ParseFlags(value, *pFlags, *static_cast<Switches*>(field), why);
     case Kind::Failing:
         return ParseFailing(value, *static_cast<std::vector<FailingCall>*>(field), why);
+    case Kind::Code:
+    case Kind::CodeOrSame:
+    case Kind::CodeOrNone:
+    {
+        DWORD& dwCode = *static_cast<DWORD*>(field);
+        const std::string word = Lower(Trim(value));
+        if ((kind == Kind::CodeOrSame && word == "same") || (kind == Kind::CodeOrNone && word == "none"))
+        {
+            dwCode = 0;
+            return true;
+        }
+        if (!Number(value, dwCode, 0xFFFFFFFF) || dwCode == 0)
+        {
+            why = kind == Kind::CodeOrSame   ? "an answer is a number other than 0, or same"
+                  : kind == Kind::CodeOrNone ? "an answer is a number other than 0, or none"
+                                             : "an answer is a number other than 0";
+            return false;
+        }
+        return true;
+    }
     }
     return false;
 }

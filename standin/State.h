@@ -78,6 +78,11 @@ struct FailingCall
     DWORD dwCode = 1;
 };
 
+// What a listing call answers at the end of its list unless the scene says
+// otherwise: Windows' "no more files", not 1, so that nothing that works with
+// the stand-in rests on the answer 1.
+constexpr DWORD kDefaultListEnd = 18;
+
 struct Switches
 {
     bool bRefuseTvpAcs = false; // TvpAcs.dll refuses to load
@@ -107,6 +112,18 @@ struct Switches
     DWORD dwFailListingNext = 0;
     DWORD dwFailListingOneIn = 0;
     DWORD dwSeed = 0;
+    // What a listing call answers at the end of its list (reservations and
+    // inputs alike), and what it answers when busy (0: the same as at the
+    // end). mAgicTV5's interface says only that any answer but 0 ends a
+    // list: a program must work whatever the two are, and cannot tell them
+    // apart when they are the same.
+    DWORD dwListEnd = kDefaultListEnd;
+    DWORD dwListBusy = 0;
+    // Not 0: every call that begins a walk over the reservations first
+    // delivers a notification with this code (datum 0) to its connection's
+    // callback, and returns once it has been delivered: the late answer of an
+    // earlier registration arriving while a program lists.
+    DWORD dwStrayNotify = 0;
     // What the user changes in "新規予約" before OK, as mAgicTV5 lets them:
     // the input (the scene's input with that channel identifier; 0 keeps the
     // record's), start and end moved by minutes, the end moved by more, a

@@ -30,11 +30,13 @@ const Reservation* FindNext(const State& state, bool bFirst, DWORD dwAfter)
     return next != all.end() ? &*next : nullptr;
 }
 
-DWORD WriteReservation(const Reservation* r, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
+// A listing call's answer: the reservation written, or the scene's answer at
+// the end of the list.
+DWORD WriteReservation(const State& state, const Reservation* r, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
 {
     if (r == nullptr)
     {
-        return kNoMore;
+        return state.switches.dwListEnd;
     }
     ToRecord(*r, *pInfo);
     // The position is the ID last written.
@@ -95,7 +97,12 @@ bool DrawFailure(DWORD dwSeed, DWORD dwOneIn)
 }
 
 // Whether this listing call is refused as by a busy mAgicTV5; a countdown
-// that it uses up is changed in the state.
+// that it uses up is changed in the state. BusyAnswer is what it then answers.
+DWORD BusyAnswer(const State& state)
+{
+    return state.switches.dwListBusy != 0 ? state.switches.dwListBusy : state.switches.dwListEnd;
+}
+
 bool ListingRefused(State& state, bool& changed, std::string& detail)
 {
     Switches& sw = state.switches;
@@ -129,6 +136,20 @@ DWORD WINAPI NotifyThread(LPVOID pParam)
     const Notification* n = static_cast<const Notification*>(pParam);
     n->pfnNotify(n->nCode, n->dwData);
     return 0;
+}
+
+// Calls the callback from a thread of its own, as mAgicTV5 may, and returns
+// once it has been called: kOk, or kNoWindow when no thread can be made.
+DWORD NotifyFromThread(tv::TvmNotifyFn* pfnNotify, int nCode, DWORD dwData)
+{
+    Notification notification = {pfnNotify, nCode, dwData};
+    const afx::KernelHandle thread(::CreateThread(nullptr, 0, NotifyThread, &notification, 0, nullptr));
+    if (!thread)
+    {
+        return kNoWindow;
+    }
+    ::WaitForSingleObject(thread.get(), INFINITE);
+    return kOk;
 }
 
 } // namespace
@@ -180,35 +201,42 @@ extern "C"
                                     {
                                         return kBadArgument;
                                     }
+                                    void* pNotify = nullptr;
+                                    if (state.switches.dwStrayNotify != 0 && g_connections.Find(hTvm, pNotify) &&
+                                        pNotify != nullptr)
+                                    {
+                                        NotifyFromThread(reinterpret_cast<tv::TvmNotifyFn*>(pNotify),
+                                                         static_cast<int>(state.switches.dwStrayNotify), 0);
+                                    }
                                     if (ListingRefused(state, changed, detail))
                                     {
-                                        return kBusy;
+                                        return BusyAnswer(state);
                                     }
-                                    return WriteReservation(FindNext(state, true, 0), pdwPosition, pInfo);
+                                    return WriteReservation(state, FindNext(state, true, 0), pdwPosition, pInfo);
                                 });
     }
 
     DWORD WINAPI TVM_GetNextReservation(DWORD hTvm, DWORD* pdwPosition, tagTVMRESERVEINFO* pInfo)
     {
-        return RunConnectedCall(tv::TvmGetNextReservation::Name, g_connections, hTvm,
-                                [&](State& state, bool& changed, std::string& detail)
-                                {
-                                    if (pdwPosition == nullptr || pInfo == nullptr)
-                                    {
-                                        return kBadArgument;
-                                    }
-                                    if (ListingRefused(state, changed, detail))
-                                    {
-                                        return kBusy;
-                                    }
-                                    // A list that never ends: the last reservation again.
-                                    if (state.switches.bRepeatNextReservation)
-                                    {
-                                        return WriteReservation(FindReservation(state, *pdwPosition), pdwPosition,
-                                                                pInfo);
-                                    }
-                                    return WriteReservation(FindNext(state, false, *pdwPosition), pdwPosition, pInfo);
-                                });
+        return RunConnectedCall(
+            tv::TvmGetNextReservation::Name, g_connections, hTvm,
+            [&](State& state, bool& changed, std::string& detail)
+            {
+                if (pdwPosition == nullptr || pInfo == nullptr)
+                {
+                    return kBadArgument;
+                }
+                if (ListingRefused(state, changed, detail))
+                {
+                    return BusyAnswer(state);
+                }
+                // A list that never ends: the last reservation again.
+                if (state.switches.bRepeatNextReservation)
+                {
+                    return WriteReservation(state, FindReservation(state, *pdwPosition), pdwPosition, pInfo);
+                }
+                return WriteReservation(state, FindNext(state, false, *pdwPosition), pdwPosition, pInfo);
+            });
     }
 
     // The two windows run inside the call, without the state lock.
@@ -296,14 +324,7 @@ extern "C"
         {
             return kBadHandle;
         }
-        Notification notification = {pfnNotify, nCode, dwData};
-        const afx::KernelHandle thread(::CreateThread(nullptr, 0, NotifyThread, &notification, 0, nullptr));
-        if (!thread)
-        {
-            return kStateError;
-        }
-        ::WaitForSingleObject(thread.get(), INFINITE);
-        return kOk;
+        return NotifyFromThread(pfnNotify, nCode, dwData);
     }
 
 } // extern "C"

@@ -103,7 +103,7 @@ DWORD WriteInput(const State& state, DWORD dwIndex, DWORD* pdwPosition, tagTVCHA
 {
     if (dwIndex >= state.inputs.size())
     {
-        return kNoMore;
+        return state.switches.dwListEnd;
     }
     ToRecord(state.inputs[dwIndex].channel, *pInfo);
     *pdwPosition = dwIndex + 1;
@@ -227,7 +227,7 @@ extern "C"
                                     if (state.switches.bRepeatNextInput)
                                     {
                                         return *pdwPosition == 0
-                                                   ? kNoMore
+                                                   ? state.switches.dwListEnd
                                                    : WriteInput(state, *pdwPosition - 1, pdwPosition, pInfo);
                                     }
                                     return WriteInput(state, *pdwPosition, pdwPosition, pInfo);

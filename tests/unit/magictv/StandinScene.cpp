@@ -244,6 +244,26 @@ Switch FailListingNext(DWORD dwCalls)
     return [dwCalls](standin::Switches& s) { s.dwFailListingNext = dwCalls; };
 }
 
+Switch ListEnd(DWORD dwCode)
+{
+    return [dwCode](standin::Switches& s) { s.dwListEnd = dwCode; };
+}
+
+Switch ListBusy(DWORD dwCode)
+{
+    return [dwCode](standin::Switches& s) { s.dwListBusy = dwCode; };
+}
+
+Switch StrayNotify(DWORD dwCode)
+{
+    return [dwCode](standin::Switches& s) { s.dwStrayNotify = dwCode; };
+}
+
+Switch RepeatNextReservations()
+{
+    return [](standin::Switches& s) { s.bRepeatNextReservation = true; };
+}
+
 Switch EditNew(DWORD dwInput, int nShiftMinutes, const wchar_t* pszTitle)
 {
     const std::wstring title = pszTitle != nullptr ? pszTitle : L"";

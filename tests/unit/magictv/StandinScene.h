@@ -70,6 +70,13 @@ Switch RegisterCancel(standin::Answer::Kind kind, DWORD dwCode = 0);
 Switch Fail(const char* pszEntry, DWORD dwCode = 1);
 // The next calls that list reservations answer "busy".
 Switch FailListingNext(DWORD dwCalls);
+// What listing calls answer at the end of a list, and when busy.
+Switch ListEnd(DWORD dwCode);
+Switch ListBusy(DWORD dwCode);
+// Every walk over the reservations is met by a notification with this code.
+Switch StrayNotify(DWORD dwCode);
+// The reservations' list never ends.
+Switch RepeatNextReservations();
 // The user's changes in "新規予約": the input with that identifier (0: none),
 // start and end moved by minutes, a title of their own (null: none).
 Switch EditNew(DWORD dwInput, int nShiftMinutes, const wchar_t* pszTitle = nullptr);

@@ -6,6 +6,7 @@
 #include "magictv/VendorApi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -518,9 +519,10 @@ TEST_F(StandinTest, LeavesAnInvalidStateFileAloneAndFails)
     }
 }
 
-// A busy mAgicTV5: listing calls answer 9, the next N of them or one in N at
-// random from a seed, and write nothing; other calls go on working.
-TEST_F(StandinTest, ListingCallsAnswerBusyAsTheSwitchesSay)
+// What ends a list and what a busy mAgicTV5 answers are settings: by default
+// not 1, and the same answer for both. A busy call (the next N of them, or one
+// in N at random from a seed) writes nothing; other calls go on working.
+TEST_F(StandinTest, ListingCallsAnswerEndAndBusyAsTheSwitchesSay)
 {
     const auto firstAnswer = [this]
     {
@@ -528,12 +530,37 @@ TEST_F(StandinTest, ListingCallsAnswerBusyAsTheSwitchesSay)
         tagTVMRESERVEINFO info;
         return Tvm<tv::TvmGetFirstReservation>()(m_hTvm, &position, &info);
     };
+    const auto lastAnswer = [this]
+    {
+        DWORD position = 0;
+        tagTVMRESERVEINFO info;
+        DWORD answer = Tvm<tv::TvmGetFirstReservation>()(m_hTvm, &position, &info);
+        while (answer == 0)
+        {
+            answer = Tvm<tv::TvmGetNextReservation>()(m_hTvm, &position, &info);
+        }
+        return answer;
+    };
 
     WriteStateText(kTwoReservations);
     standin::State state = ReadState();
-    state.switches.dwFailListingNext = 2;
+    EXPECT_EQ(state.switches.dwListEnd, standin::kDefaultListEnd);
+    EXPECT_NE(standin::kDefaultListEnd, 1u);
+    state.switches.dwFailListingNext = 1;
     WriteState(state);
     OpenTvm();
+    OpenTvp();
+    EXPECT_EQ(firstAnswer(), standin::kDefaultListEnd); // busy, answered as the end
+    EXPECT_EQ(lastAnswer(), standin::kDefaultListEnd);
+    DWORD inputPosition = 0;
+    tagTVCHANNELINFO input;
+    // The scene has no input: the inputs' list ends at once, as that list does.
+    EXPECT_EQ(Tvp<tv::TvpGetFirstExternalInfo>()(m_hTvp, &inputPosition, &input), standin::kDefaultListEnd);
+
+    state.switches.dwListEnd = 0x80004005u;
+    state.switches.dwListBusy = 9;
+    state.switches.dwFailListingNext = 2;
+    WriteState(state);
     DWORD position = 7;
     tagTVMRESERVEINFO info;
     std::memset(&info, 0, sizeof info);
@@ -543,6 +570,7 @@ TEST_F(StandinTest, ListingCallsAnswerBusyAsTheSwitchesSay)
     EXPECT_EQ(ReadState().switches.dwFailListingNext, 1u);
     EXPECT_EQ(firstAnswer(), 9u);
     EXPECT_EQ(ReadState().switches.dwFailListingNext, 0u);
+    EXPECT_EQ(lastAnswer(), 0x80004005u);
     EXPECT_EQ(Reservations().size(), 2u);
 
     // One in four: the same seed draws the same calls again, another seed
@@ -569,6 +597,35 @@ TEST_F(StandinTest, ListingCallsAnswerBusyAsTheSwitchesSay)
     const auto ones = std::count(seven.begin(), seven.end(), '1');
     EXPECT_GT(ones, 60);
     EXPECT_LT(ones, 140);
+}
+
+// The late answer of an earlier registration, arriving while a program walks
+// the reservations: delivered to the connection's callback from a thread of
+// its own before the walk's first call answers.
+std::atomic<int> s_nStrayCode{0};
+std::atomic<DWORD> s_dwStrayThread{0};
+void CALLBACK StrayCallback(int nCode, DWORD)
+{
+    s_nStrayCode = nCode;
+    s_dwStrayThread = ::GetCurrentThreadId();
+}
+
+TEST_F(StandinTest, StrayNotificationMeetsEveryWalk)
+{
+    WriteStateText(kTwoReservations);
+    standin::State state = ReadState();
+    state.switches.dwStrayNotify = 1;
+    WriteState(state);
+    m_tvmCtl = LoadStandin(L"TvmCtl.dll");
+    ASSERT_EQ(Entry<tv::TvmOpen>(m_tvmCtl)(&m_hTvm, StrayCallback), 0u);
+    DWORD position = 0;
+    tagTVMRESERVEINFO info;
+    ASSERT_EQ(Tvm<tv::TvmGetFirstReservation>()(m_hTvm, &position, &info), 0u);
+    EXPECT_EQ(s_nStrayCode, 1);
+    EXPECT_NE(s_dwStrayThread, ::GetCurrentThreadId());
+    s_nStrayCode = 0;
+    ASSERT_EQ(Tvm<tv::TvmGetNextReservation>()(m_hTvm, &position, &info), 0u);
+    EXPECT_EQ(s_nStrayCode, 0); // only a walk's first call
 }
 
 } // namespace

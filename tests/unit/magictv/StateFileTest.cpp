@@ -48,6 +48,9 @@ State EveryKeySet()
     sw.dwFailListingNext = 3;
     sw.dwFailListingOneIn = 5;
     sw.dwSeed = 4294967295u;
+    sw.dwListEnd = 0x80004005u;
+    sw.dwListBusy = 9;
+    sw.dwStrayNotify = 1;
     sw.dwEditInput = 0x0102;
     sw.nEditShift = -30;
     sw.nEditEnd = 15;
@@ -104,6 +107,9 @@ TEST(StateFileTest, WritesEveryKeyInItsLayoutAndReadsItBack)
         "fail-listing-next = 3",
         "fail-listing-one-in = 5",
         "seed = 4294967295",
+        "list-end = 0x80004005",
+        "list-busy = 9",
+        "stray-notify = 1",
         "edit-input = 0x0102",
         "edit-shift = -30",
         "edit-end = 15",
@@ -180,7 +186,7 @@ TEST(StateFileTest, ReadsListsAndWordsInAnyCaseAndBlanks)
     State state;
     std::wstring error;
     ASSERT_TRUE(ParseState("[switches]\nrefuse-load =\tTVPACS.DLL\ttvmctl.dll\nrepeat-next = Inputs ,\n"
-                           "dialogs = OK\ncall-log = TRUE\n",
+                           "dialogs = OK\ncall-log = TRUE\nlist-busy = SAME\nstray-notify = None\n",
                            state, error))
         << testing::PrintToString(error);
     EXPECT_TRUE(state.switches.bRefuseTvpAcs);
@@ -189,6 +195,9 @@ TEST(StateFileTest, ReadsListsAndWordsInAnyCaseAndBlanks)
     EXPECT_FALSE(state.switches.bRepeatNextReservation);
     EXPECT_EQ(state.switches.dialogs, DialogAnswer::Ok);
     EXPECT_TRUE(state.switches.bCallLog);
+    EXPECT_EQ(state.switches.dwListBusy, 0u);
+    EXPECT_EQ(state.switches.dwStrayNotify, 0u);
+    EXPECT_EQ(state.switches.dwListEnd, standin::kDefaultListEnd);
 }
 
 TEST(StateFileTest, ReportsEachFaultWithItsLine)
@@ -211,6 +220,10 @@ TEST(StateFileTest, ReportsEachFaultWithItsLine)
         {"[switches]\ndialogs = maybe", L"line 2: bad value for dialogs"},
         {"[switches]\ndialog-delay = 60001", L"line 2: bad value for dialog-delay"},
         {"[switches]\nregister-ok = return 0", L"line 2: bad value for register-ok"},
+        {"[switches]\nlist-end = 0", L"line 2: list-end: an answer is a number other than 0"},
+        {"[switches]\nlist-end = same", L"line 2: list-end: an answer is a number other than 0"},
+        {"[switches]\nlist-busy = none", L"line 2: list-busy: an answer is a number other than 0, or same"},
+        {"[switches]\nstray-notify = 0", L"line 2: stray-notify: an answer is a number other than 0, or none"},
         {"[switches]\nusable = yes", L"line 2: unknown key usable"},
         {"[input]\nchannel-no = 65536", L"line 2: bad value for channel-no"},
         {"[input]\nname = \"unterminated", L"line 2: name: a quoted text has no closing quotation mark"},
