@@ -35,7 +35,9 @@
 #include "afx/NamedLock.h"
 #include "family/Tollam.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,18 +326,18 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
 
     // The lines of the reservations that mAgicTV5 lists, in its order, each
     // with the reservation's current ID, input and key; a later line for the
-    // same reservation is dropped. An empty list keeps no line. Without
-    // mAgicTV5's whole list there is no telling which lines belong to no
-    // reservation: none goes. A list that lacks the reservation just made or
-    // changed (pLeaveOut) is not whole either, whatever mAgicTV5 answered.
+    // same reservation is dropped. An empty list keeps no line. Without a
+    // list of mAgicTV5's that can be trusted there is no telling which lines
+    // belong to no reservation: none goes. A list that lacks the reservation
+    // just made or changed (pLeaveOut) is not whole either, whatever mAgicTV5
+    // answered.
     bool bLeftOutListed = false;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            if (pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == pWork->m_tvmReserve.dwReserveID)
-            {
-                bLeftOutListed = true;
-            }
+            const bool bLeftOut =
+                pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == pWork->m_tvmReserve.dwReserveID;
+            bLeftOutListed = bLeftOutListed || bLeftOut;
             const magictv::ScheduleEntry* pEntry =
                 index.Find(pWork->m_tvmReserve.ChannelInfo.dwChannel, _GetContinueDate(&pWork->m_tvmReserve));
             if (pEntry == nullptr)
@@ -345,8 +347,6 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
             pWork->m_strStation = pEntry->strStation;
             // Compared unsigned: a negative number counts as the high kind.
             pWork->m_dwKind = static_cast<DWORD>(pEntry->nKindAndID) < kKindHigh ? 0 : kKindHigh;
-            const bool bLeftOut =
-                pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == pWork->m_tvmReserve.dwReserveID;
             if (!pWork->m_strStation.IsEmpty() && !bLeftOut)
             {
                 kept.push_back(WithoutLineEnd(_ExScheduleData(pWork)));
@@ -366,9 +366,39 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
     return SweepOutcome::Kept;
 }
 
+bool CmAgicTV::_RewriteExSchedule(RESERVEINFO* pLeaveOut,
+                                  const std::function<bool(SweepOutcome, std::vector<CString>&)>& compose)
+{
+    m_scheduleWrite = ScheduleWrite::Written;
+    const afx::NamedLock lock = TakeWriterLock();
+    if (!lock.IsHeld())
+    {
+        m_scheduleWrite = ScheduleWrite::LeftAlone;
+        return false;
+    }
+    const CString strPath = _GetExScheduleName();
+    std::vector<CString> lines;
+    const SweepOutcome outcome = _SweepExSchedule(strPath, pLeaveOut, lines);
+    if (outcome == SweepOutcome::Unreadable)
+    {
+        m_scheduleWrite = ScheduleWrite::LeftAlone;
+        return false;
+    }
+    if (!compose(outcome, lines))
+    {
+        return false;
+    }
+    if (!WriteSchedule(strPath, lines))
+    {
+        m_scheduleWrite = ScheduleWrite::NotReplaced;
+        return false;
+    }
+    return true;
+}
+
 bool CmAgicTV::_SetExSchedule(RESERVEINFO* pInfo)
 {
-    m_bScheduleLeftAlone = false;
+    m_scheduleWrite = ScheduleWrite::Written;
     if (pInfo->m_strStation.IsEmpty())
     {
         return false;
@@ -377,71 +407,42 @@ bool CmAgicTV::_SetExSchedule(RESERVEINFO* pInfo)
     // old line (whatever its input and key were), and the new entry. No moment
     // comes between the two where the file lacks both, and no other writer
     // comes between them.
-    const afx::NamedLock lock = TakeWriterLock();
-    if (!lock.IsHeld())
-    {
-        m_bScheduleLeftAlone = true;
-        return false;
-    }
-    const CString strPath = _GetExScheduleName();
-    std::vector<CString> kept;
-    switch (_SweepExSchedule(strPath, pInfo, kept))
-    {
-    case SweepOutcome::Kept:
-    case SweepOutcome::NoFile:
-        break;
-    case SweepOutcome::NotListed:
-    {
-        // Every line stays but one that this entry takes the place of.
-        const DWORD dwChannel = pInfo->m_tvmReserve.ChannelInfo.dwChannel;
-        const CString strDateKey = _GetContinueDate(&pInfo->m_tvmReserve);
-        std::vector<CString> others;
-        for (const CString& strLine : kept)
-        {
-            if (!magictv::ParseScheduleEntry(strLine).IsFor(dwChannel, strDateKey))
-            {
-                others.push_back(strLine);
-            }
-        }
-        kept.swap(others);
-        break;
-    }
-    case SweepOutcome::Unreadable:
-        m_bScheduleLeftAlone = true;
-        return false;
-    }
-    kept.push_back(WithoutLineEnd(_ExScheduleData(pInfo)));
-    return WriteSchedule(strPath, kept);
+    return _RewriteExSchedule(pInfo,
+                              [&](SweepOutcome outcome, std::vector<CString>& lines)
+                              {
+                                  if (outcome == SweepOutcome::NotListed)
+                                  {
+                                      // Every line stays but one that this entry takes the place of.
+                                      const DWORD dwChannel = pInfo->m_tvmReserve.ChannelInfo.dwChannel;
+                                      const CString strDateKey = _GetContinueDate(&pInfo->m_tvmReserve);
+                                      lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                                                 [&](const CString& strLine) {
+                                                                     return magictv::ParseScheduleEntry(strLine).IsFor(
+                                                                         dwChannel, strDateKey);
+                                                                 }),
+                                                  lines.end());
+                                  }
+                                  lines.push_back(WithoutLineEnd(_ExScheduleData(pInfo)));
+                                  return true;
+                              });
 }
 
 bool CmAgicTV::_DeleteExSchedule(RESERVEINFO* pLeaveOut)
 {
-    m_bScheduleLeftAlone = false;
+    m_scheduleWrite = ScheduleWrite::Written;
     if (!m_bOpen)
     {
         return false;
     }
-    const afx::NamedLock lock = TakeWriterLock();
-    if (!lock.IsHeld())
-    {
-        m_bScheduleLeftAlone = true;
-        return false;
-    }
-    const CString strPath = _GetExScheduleName();
-    std::vector<CString> kept;
-    switch (_SweepExSchedule(strPath, pLeaveOut, kept))
-    {
-    case SweepOutcome::Kept:
-        return WriteSchedule(strPath, kept);
-    case SweepOutcome::NoFile:
-        // Made with its header alone; there was nothing to rewrite.
-        WriteSchedule(strPath, kept);
-        return false;
-    case SweepOutcome::NotListed:
-        break;
-    case SweepOutcome::Unreadable:
-        m_bScheduleLeftAlone = true;
-        break;
-    }
-    return false;
+    // A file that is missing is made with its header alone, though there was
+    // nothing to rewrite; one that mAgicTV5's list cannot sweep stays.
+    SweepOutcome swept = SweepOutcome::NotListed;
+    const bool bWritten =
+        _RewriteExSchedule(pLeaveOut,
+                           [&](SweepOutcome outcome, std::vector<CString>&)
+                           {
+                               swept = outcome;
+                               return outcome == SweepOutcome::Kept || outcome == SweepOutcome::NoFile;
+                           });
+    return bWritten && swept == SweepOutcome::Kept;
 }

@@ -116,6 +116,18 @@ public:
 
     bool IsArmed() const { return m_nToken != 0; }
 
+    // Drops a notification kept so far: one that came before the call it
+    // would answer is another registration's late answer.
+    void Clear() const
+    {
+        NotifyLock lock;
+        if (s_nArmedToken == m_nToken)
+        {
+            s_nNotifyCode = kNoNotification;
+            ::ResetEvent(NotifiedEvent());
+        }
+    }
+
     // The notification kept since the last call, if any.
     bool Take(int& nCode, DWORD& dwData) const
     {
@@ -305,8 +317,8 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     }
     // The reservations mAgicTV5 holds before the call are not this
     // registration's: an answer that names one of them is the late answer of
-    // an earlier registration that gave up waiting. Without the whole list
-    // there is no telling, and nothing is asked.
+    // an earlier registration that gave up waiting. Without a list that can
+    // be trusted there is no telling, and nothing is asked.
     std::vector<DWORD> before;
     if (_ForEachReservation(
             [&](RESERVEINFO* pWork)
@@ -319,6 +331,9 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
         m_registration = Registration::NotListed;
         return false;
     }
+    // Whatever was notified while the list was read answers no call of this
+    // registration.
+    armed.Clear();
     if (pfnSet(m_hTvm, bFlag ? 1 : 0, &pReserve->m_tvmReserve) != 0)
     {
         return false;
@@ -328,8 +343,6 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     // own. Wait for it, bounded by time, asleep between messages. The user
     // may have changed input, times or title in mAgicTV5's window: the
     // reservation is taken as mAgicTV5 stored it.
-    RESERVEINFO made;
-    made.m_strStation = pReserve->m_strStation;
     DWORD dwNotifiedID = 0;
     bool bAnswered = false;
     bool bQuit = false;
@@ -363,22 +376,47 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     {
         return false;
     }
-    // The reservation named, as mAgicTV5 stored it; without a usable answer
-    // in time, a reservation for the programme that was not there before.
-    const bool bMade =
-        dwNotifiedID != 0 ? _FindReservation(dwNotifiedID, &made) : _FindNewReservation(before, *pReserve, &made);
-    if (!bMade)
-    {
-        m_registration = Registration::Unconfirmed;
-        return false;
-    }
-    m_registration = Registration::Made;
 
-    // The reservation as mAgicTV5 stored it, but with the station and kind the
-    // caller gave: mAgicTV5's record has no room for them.
+    // The station and kind the caller gave: mAgicTV5's record has no room for
+    // them.
     const CString strStation = pReserve->m_strStation;
     const DWORD dwKind = pReserve->m_dwKind;
-    CopyReserveInfo(&made, pReserve);
+    RESERVEINFO made;
+    made.m_strStation = strStation;
+    if (dwNotifiedID != 0)
+    {
+        // mAgicTV5 named a new reservation: it is made, and recorded as
+        // mAgicTV5 stored it. Its list may not show it yet (busy, or behind
+        // its notification): then it is recorded as asked, under its ID.
+        if (_FindReservation(dwNotifiedID, &made))
+        {
+            m_registration = Registration::Made;
+            CopyReserveInfo(&made, pReserve);
+        }
+        else
+        {
+            m_registration = Registration::MadeAsAsked;
+            pReserve->m_tvmReserve.dwReserveID = dwNotifiedID;
+        }
+    }
+    else
+    {
+        // No answer in time: a new reservation for the programme, if one
+        // appeared. None at all is what a cancel that mAgicTV5 does not
+        // report looks like.
+        switch (_FindNewReservation(before, *pReserve, &made))
+        {
+        case NewReservation::Found:
+            m_registration = Registration::Made;
+            CopyReserveInfo(&made, pReserve);
+            break;
+        case NewReservation::NoneNew:
+            return false;
+        case NewReservation::NotItsOwn:
+            m_registration = Registration::Unconfirmed;
+            return false;
+        }
+    }
     pReserve->m_strStation = strStation;
     pReserve->m_dwKind = dwKind;
     _SetExSchedule(pReserve);

@@ -49,15 +49,17 @@ public:
     // The reservation list: every reservation of mAgicTV5 as a PROGRAMINFO,
     // with the station and kind of the schedule file, a weekly one dated at
     // its next occurrence, sorted by start, then end. A reservation whose
-    // dates the calendar refuses has no time to match against and is left
-    // out. Never null; an empty list when not open. The list and its records
-    // belong to this object until the next call or Close: cast each element
-    // back to PROGRAMINFO*.
+    // start or end the calendar refuses has no time to match against and is
+    // left out. Never null; an empty list when not open. The list and its
+    // records belong to this object until the next call or Close: cast each
+    // element back to PROGRAMINFO*.
     CObList* GetReserveList();
-    // Whether the last GetReserveList listed every reservation mAgicTV5
-    // holds: its walk ended at the end of mAgicTV5's list. A list that is not
-    // whole (mAgicTV5 busy or failing, the walk cut short, not open) must not
-    // decide that a programme is free.
+    // Whether the last GetReserveList can be trusted to hold every
+    // reservation mAgicTV5 holds. mAgicTV5 ends its list with any answer but
+    // 0, and a busy mAgicTV5 may answer the same way in the middle of it: a
+    // list is trusted only when two walks in a row listed the same
+    // reservations. One that is not (mAgicTV5 busy at every try, its list
+    // never ending, not open) must not decide that a programme is free.
     bool ReserveListIsWhole() const { return m_bListWhole; }
 
     // Verdicts of FindReserve.
@@ -112,16 +114,24 @@ public:
         Made,        // mAgicTV5 holds it, recorded as stored
         NotMade,     // refused, cancelled, or answered as not made
         NotListed,   // mAgicTV5's list could not be read first: nothing was asked
-        Unconfirmed, // asked, but mAgicTV5 neither answered nor listed a new reservation for it
+        Unconfirmed, // asked, and new reservations appeared, but none is the programme's, or the
+                     // list could not be read afterwards: mAgicTV5 did not answer
+        MadeAsAsked, // mAgicTV5 confirmed it under a new ID, but its list does not show it:
+                     // recorded as asked
     };
     Registration LastRegistration() const { return m_registration; }
-    // Changes the reservation the programme was found as (its m_dwReserveID)
-    // to the programme without asking; the reservation keeps its own input.
-    // False, and nothing sent, when mAgicTV5 no longer holds it.
+    // Changes the reservation the programme was found as to the programme
+    // without asking; the reservation keeps its own input. A programme with
+    // an ID (as listed) names its reservation by that ID, which must still
+    // be on the listed input and start (a weekly one: weekdays and time):
+    // mAgicTV5 renumbers its reservations, and an ID read a while ago may
+    // name another one by now. A programme with ID 0 is looked up by its
+    // station's input and its start. False, and nothing sent, when mAgicTV5
+    // holds no such reservation.
     bool UpdateResere(PROGRAMINFO* pProgram);
     // Changes it through mAgicTV5's change dialog; on success the programme
-    // holds the reservation as the user left it. False, and nothing sent,
-    // when mAgicTV5 no longer holds it.
+    // holds the reservation as the user left it. Found as UpdateResere finds
+    // it; false, and nothing sent, when mAgicTV5 holds no such reservation.
     bool UpdateReserveDlg(PROGRAMINFO* pProgram);
     // True when the last UpdateResere or UpdateReserveDlg failed because the
     // user did not confirm mAgicTV5's change dialog, rather than because the
@@ -132,7 +142,18 @@ public:
     // byte for byte, because it could not be read: not a schedule file this
     // program can read, or held by another writer beyond the wait. The
     // reservation itself is made all the same.
-    bool ScheduleLeftAlone() const { return m_bScheduleLeftAlone; }
+    bool ScheduleLeftAlone() const { return m_scheduleWrite == ScheduleWrite::LeftAlone; }
+    // True when that call read the file but its new content could not take
+    // the file's place (another program holds it without delete sharing, the
+    // disk is full): the file keeps its old content, without the new entry.
+    bool ScheduleNotReplaced() const { return m_scheduleWrite == ScheduleWrite::NotReplaced; }
+    // Whether the station's input that the last lookup of a station (a
+    // collision check, a registration, an update) took came from a true
+    // answer of mAgicTV5's preset table: the station's preset, or the first
+    // input for a station the table does not hold. False when the lookup
+    // failed (mAgicTV5 busy, say) and the first input stood in: such an input
+    // must not be recorded as the station's.
+    bool StationInputKnown() const { return m_bStationInputKnown; }
     // Stops a reservation that has started; deletes a weekly one, or one that
     // has not started.
     bool DeleteReserve(PROGRAMINFO* pProgram);
@@ -176,6 +197,12 @@ private:
     void _SetProgramInfo(PROGRAMINFO* pProgram, RESERVEINFO* pInfo);
 
     // The family's external schedule file, ExSchedule.dat.
+    enum class ScheduleWrite : int
+    {
+        Written, // written, or nothing was due
+        LeftAlone,
+        NotReplaced,
+    };
     CString _GetExScheduleName();
     CString _GetContinueDate(tagTVMRESERVEINFO* pInfo);
     CString _ExScheduleData(RESERVEINFO* pInfo);
@@ -194,29 +221,47 @@ private:
     // What a sweep of the file at strPath keeps (ExSchedule.cpp).
     enum class SweepOutcome : int;
     SweepOutcome _SweepExSchedule(const CString& strPath, RESERVEINFO* pLeaveOut, std::vector<CString>& kept);
+    // The one read-sweep-replace of the file, under the writers' lock: the
+    // sweep leaves pLeaveOut's line out, compose turns what it kept into the
+    // new content (false: nothing is written), and the file is replaced
+    // whole. m_scheduleWrite records how the file fared; true when it was
+    // replaced.
+    bool _RewriteExSchedule(RESERVEINFO* pLeaveOut,
+                            const std::function<bool(SweepOutcome, std::vector<CString>&)>& compose);
+
+    // One reservation after another, as the family's tools walk them: the
+    // call's answer is whether one was read into the record (its station and
+    // kind from the schedule file). False at the end of the list, which
+    // mAgicTV5 gives with any answer but 0, as it does when busy.
+    bool _GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
+    bool _GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
 
     // How a walk over mAgicTV5's reservations ended.
     enum class WalkEnd : int
     {
-        Listed,    // the whole list went by (none, when the first call found none)
+        Listed,    // the list went by to its end (none, when the first call ended it); for
+                   // _ForEachReservation: twice in a row, the same reservations both times
         Stopped,   // the visitor stopped it
         NotListed, // not open, or TvmCtl.dll lacks the entry point: nothing listed
         Cut,       // what went by is not the whole list: the walk's bound ended it,
                    // the object closed meanwhile, or there is no Next call
-        Failed,    // a call answered neither a reservation nor the end of the list
-                   // (mAgicTV5 busy), at every try
+        Unsettled, // no two walks in a row listed the same reservations (mAgicTV5 busy, or
+                   // its list changing) within the bound
     };
     // The one walk over mAgicTV5's reservations, for the list, the read-backs
     // and the sweep: "_TVM_GetFirstReservation@12", then
-    // "_TVM_GetNextReservation@12", bounded as RecordWalk says. Only the
-    // answer 1 ends the list; any other non-zero answer fails the walk, which
-    // is begun anew a few times, after restart (when given) has dropped what
+    // "_TVM_GetNextReservation@12", bounded as RecordWalk says; any answer
+    // but 0 ends it. A busy mAgicTV5 may end it early with an answer that
+    // cannot be told from the end of the list, so a list is trusted only when
+    // two walks in a row list the same reservations (IDs, inputs, starts and
+    // ends); while they differ it is walked again a moment apart, a few times
+    // (about a second in all), after restart (when given) has dropped what
     // the visitor gathered. Each reservation is read into the vendor record
     // of one working RESERVEINFO (its station and kind left as the visitor
-    // set them) and handed to visit, which answers false to stop the walk.
+    // set them) and handed to visit, which answers false to stop the walk: a
+    // stopped walk needs no second one.
     WalkEnd _ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit,
                                 const std::function<void()>& restart = nullptr);
-    WalkEnd _WalkReservationsOnce(const std::function<bool(RESERVEINFO*)>& visit);
 
     // The reservation list: a weekly reservation dated at its next
     // occurrence, the list sorted, the list emptied.
@@ -227,10 +272,26 @@ private:
     // A direct lookup in mAgicTV5 by reservation ID. The receiver is
     // unchanged on false.
     bool _FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo);
+    // A direct lookup in mAgicTV5 by input (channel number) and start: the
+    // receiver is the key. A reservation matches on the key's input at the
+    // key's hour and minute, on the key's date, or (a weekly key) on one of
+    // its weekdays that is the key's; it is dated at its next occurrence and
+    // takes the key's station. The receiver is unchanged on false. A key
+    // whose start the calendar refuses raises CAtlException.
+    bool _FindReservation(RESERVEINFO* pInfo);
+    // Takes a reservation found in mAgicTV5 into the receiver: its kind from
+    // the schedule file, and its station too unless the receiver has one.
+    void _TakeFound(RESERVEINFO* pFound, RESERVEINFO* pInfo);
     // The reservation a registration made, when mAgicTV5 did not name it in
-    // time: one not among the IDs held before whose time overlaps the
-    // programme asked for, or that carries its title.
-    bool _FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked, RESERVEINFO* pInfo);
+    // time: one not among the IDs held before that overlaps the programme
+    // asked for and is on its input, or carries its title (not empty).
+    enum class NewReservation : int
+    {
+        Found,     // in the receiver
+        NoneNew,   // mAgicTV5 lists nothing that was not there before
+        NotItsOwn, // something new, but not the programme's; or the list could not be read
+    };
+    NewReservation _FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked, RESERVEINFO* pInfo);
 
     // Writing reservations.
     bool _SetReservation(RESERVEINFO* pInfo, bool bFlag);
@@ -242,8 +303,8 @@ private:
     // A fresh working record carrying the programme.
     void _MakeWorkingRecord(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
     // The working record of an update: the reservation the programme was
-    // found as, by its ID, with the programme's fields over it but its own
-    // input. False when mAgicTV5 no longer holds it.
+    // found as (UpdateResere says how), with the programme's fields over it
+    // but its own input. False when mAgicTV5 holds no such reservation.
     bool _PrepareUpdate(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
     // Writes the entry when mAgicTV5 answered 0.
     bool _RecordAccepted(DWORD dwResult, RESERVEINFO* pInfo);
@@ -260,6 +321,7 @@ private:
     // After the members the family's tools know, so that theirs keep their
     // places.
     bool m_bListWhole;
-    bool m_bScheduleLeftAlone = false;
+    bool m_bStationInputKnown = false;
+    ScheduleWrite m_scheduleWrite = ScheduleWrite::Written;
     Registration m_registration;
 };

@@ -85,12 +85,16 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
     magictv::ToFixedAnsi(pszStation != nullptr ? pszStation : L"", szStation, kNameSize);
 
     auto pfnPreset = tv::GetEntry<tv::TvpGetExternalPreset>(m_hTvpAcs.get());
+    m_bStationInputKnown = false;
     if (pfnPreset == nullptr)
     {
         return kPresetNoInput;
     }
     DWORD dwChannel = 0;
     const DWORD dwResult = pfnPreset(m_hTvp, szStation, &dwChannel);
+    // Only these two answers tell where the station is recorded; any other
+    // (a busy mAgicTV5) tells nothing.
+    m_bStationInputKnown = dwResult == 0 || dwResult == kTvpNotInTable;
     DWORD dwPosition = 0;
     if (dwResult == 0)
     {
@@ -158,6 +162,7 @@ bool CmAgicTV::_GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pIn
 {
     if (!m_bOpen)
     {
+        m_bStationInputKnown = false;
         return false;
     }
     tagTVCHANNELINFO input = {};
@@ -166,7 +171,8 @@ bool CmAgicTV::_GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pIn
     {
         // The search may have stopped on any input: start again from the
         // first. A stale preset thus books what an unregistered station
-        // books, and the import then records that input as its preset.
+        // books, and the import then records that input as its preset; a
+        // failed lookup books there too, but records nothing.
         input = tagTVCHANNELINFO();
         DWORD dwPosition = 0;
         _GetFirstExternalInput(&dwPosition, &input);

@@ -11,20 +11,40 @@
 #include "afx/Exception.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace
 {
 
-// The one answer of a listing call that ends the list: from the first call,
-// mAgicTV5 holds none. Any other non-zero answer is a failure (mAgicTV5 busy,
-// or failing), after which what went by is not the whole list.
-constexpr DWORD kListEnded = 1;
-// A walk that failed is begun anew this often in all, a moment apart: a busy
-// mAgicTV5 answers again shortly.
-constexpr int kListingTries = 4;
-constexpr DWORD kListingPauseMs = 100;
+// A list is trusted when two walks in a row agree. While they differ, it is
+// walked again a moment apart, up to this many walks in all: the pauses come
+// to about a second, long enough for a busy mAgicTV5 to answer again.
+constexpr int kListingWalks = 5;
+constexpr DWORD kListingPauseMs = 300;
+
+// What tells two walks apart: the reservations they listed, in their order,
+// each by ID, input, start and end.
+struct ListedReservation
+{
+    DWORD dwReserveID;
+    DWORD dwChannel;
+    SYSTEMTIME stStart;
+    SYSTEMTIME stEnd;
+
+    explicit ListedReservation(const tagTVMRESERVEINFO& record)
+        : dwReserveID(record.dwReserveID), dwChannel(record.ChannelInfo.dwChannel), stStart(record.stStart),
+          stEnd(record.stEnd)
+    {
+    }
+    bool operator==(const ListedReservation& other) const
+    {
+        return dwReserveID == other.dwReserveID && dwChannel == other.dwChannel &&
+               std::memcmp(&stStart, &other.stStart, sizeof stStart) == 0 &&
+               std::memcmp(&stEnd, &other.stEnd, sizeof stEnd) == 0;
+    }
+};
 
 // Year, month and day of the record's time become those of tTime.
 void SetDate(SYSTEMTIME& st, CTime tTime)
@@ -70,8 +90,8 @@ CObList* CmAgicTV::GetReserveList()
             }
             catch (const CAtlException&)
             {
-                // Dates the calendar refuses: the reservation has no time
-                // that a programme could match or collide with.
+                // A start or end the calendar refuses: the reservation has no
+                // time that a programme could match or collide with.
                 return true;
             }
             m_pReserveList->AddTail(magictv::ToElement(pProgram.release()));
@@ -90,53 +110,90 @@ CObList* CmAgicTV::GetReserveList()
     return m_pReserveList;
 }
 
+bool CmAgicTV::_GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo)
+{
+    auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl.get()) : nullptr;
+    if (pfnFirst == nullptr || pfnFirst(m_hTvm, pdwPosition, &pInfo->m_tvmReserve) != 0)
+    {
+        return false;
+    }
+    _GetExSchedule(pInfo);
+    return true;
+}
+
+bool CmAgicTV::_GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo)
+{
+    auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl.get()) : nullptr;
+    if (pfnNext == nullptr || pfnNext(m_hTvm, pdwPosition, &pInfo->m_tvmReserve) != 0)
+    {
+        return false;
+    }
+    _GetExSchedule(pInfo);
+    return true;
+}
+
 CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit,
                                                 const std::function<void()>& restart)
 {
-    for (int nTry = 1;; ++nTry)
+    // One walk, with what it listed. Any answer but 0 ends it: mAgicTV5 gives
+    // no other sign of its list's end.
+    std::vector<ListedReservation> listed;
+    const auto walkOnce = [&]() -> WalkEnd
     {
-        const WalkEnd end = _WalkReservationsOnce(visit);
-        if (end != WalkEnd::Failed || nTry >= kListingTries)
+        listed.clear();
+        auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl.get()) : nullptr;
+        auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl.get()) : nullptr;
+        if (pfnFirst == nullptr)
+        {
+            return WalkEnd::NotListed;
+        }
+        RESERVEINFO work;
+        DWORD dwPosition = 0;
+        magictv::RecordWalk walk;
+        for (DWORD dwAnswer = pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve); dwAnswer == 0;
+             dwAnswer = pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve))
+        {
+            if (!walk.Take(dwPosition, work.m_tvmReserve.dwReserveID))
+            {
+                return WalkEnd::Cut;
+            }
+            listed.emplace_back(work.m_tvmReserve);
+            if (!visit(&work))
+            {
+                return WalkEnd::Stopped;
+            }
+            if (!m_bOpen || pfnNext == nullptr)
+            {
+                return WalkEnd::Cut;
+            }
+        }
+        return WalkEnd::Listed;
+    };
+
+    std::vector<ListedReservation> previous;
+    for (int nWalk = 1; nWalk <= kListingWalks; ++nWalk)
+    {
+        if (nWalk > 1)
+        {
+            // The first two walks follow each other at once; a third comes
+            // only when they differed, after a pause.
+            if (nWalk > 2)
+            {
+                ::Sleep(kListingPauseMs);
+            }
+            if (restart)
+            {
+                restart();
+            }
+        }
+        const WalkEnd end = walkOnce();
+        if (end != WalkEnd::Listed || (nWalk > 1 && listed == previous))
         {
             return end;
         }
-        ::Sleep(kListingPauseMs);
-        if (restart)
-        {
-            restart();
-        }
+        previous.swap(listed);
     }
-}
-
-CmAgicTV::WalkEnd CmAgicTV::_WalkReservationsOnce(const std::function<bool(RESERVEINFO*)>& visit)
-{
-    auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl.get()) : nullptr;
-    auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl.get()) : nullptr;
-    if (pfnFirst == nullptr)
-    {
-        return WalkEnd::NotListed;
-    }
-    RESERVEINFO work;
-    DWORD dwPosition = 0;
-    DWORD dwAnswer = pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve);
-    magictv::RecordWalk walk;
-    while (dwAnswer == 0)
-    {
-        if (!walk.Take(dwPosition, work.m_tvmReserve.dwReserveID))
-        {
-            return WalkEnd::Cut;
-        }
-        if (!visit(&work))
-        {
-            return WalkEnd::Stopped;
-        }
-        if (!m_bOpen || pfnNext == nullptr)
-        {
-            return WalkEnd::Cut;
-        }
-        dwAnswer = pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve);
-    }
-    return dwAnswer == kListEnded ? WalkEnd::Listed : WalkEnd::Failed;
+    return WalkEnd::Unsettled;
 }
 
 bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
@@ -148,8 +205,18 @@ bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
         return true; // a one-off reservation keeps its dates
     }
 
-    // The repeat counts as ended from the first second of its last date.
-    const CTime tLast = magictv::RepeatLastDate(record.dwContinue);
+    // The repeat counts as ended from the first second of its last date. A
+    // last date the calendar refuses tells no end: the reservation keeps the
+    // dates mAgicTV5 gave it, at which it can still meet a programme.
+    CTime tLast;
+    try
+    {
+        tLast = magictv::RepeatLastDate(record.dwContinue);
+    }
+    catch (const CAtlException&)
+    {
+        return true;
+    }
     const CTime tNow = CTime::GetCurrentTime();
     if (tLast <= tNow)
     {
@@ -200,12 +267,22 @@ bool CmAgicTV::_GetReservationDate(RESERVEINFO* pInfo)
     }
 
     CTime tDate = tNow + CTimeSpan(nOffset * magictv::kDaySeconds);
-    SetDate(record.stStart, tDate);
+    SYSTEMTIME stStart = record.stStart;
+    SYSTEMTIME stEnd = record.stEnd;
+    SetDate(stStart, tDate);
     if (bOvernight)
     {
         tDate += CTimeSpan(magictv::kDaySeconds);
     }
-    SetDate(record.stEnd, tDate);
+    SetDate(stEnd, tDate);
+    // An occurrence on or after the last date is none: the repeat has ended
+    // before it, as it ends for the later occurrences that matching counts.
+    if (CTime(stStart.wYear, stStart.wMonth, stStart.wDay, stStart.wHour, stStart.wMinute, 0) >= tLast)
+    {
+        return false;
+    }
+    record.stStart = stStart;
+    record.stEnd = stEnd;
     return true;
 }
 

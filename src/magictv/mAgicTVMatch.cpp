@@ -24,20 +24,18 @@ bool Overlaps(CTime S, CTime E, CTime s, CTime e)
 
 // Whether visit answers true for an occurrence of a listed reservation near a
 // programme from tFrom to tTo: the one the list dates, then, for a weekly
-// reservation, every later one that starts on one of its weekdays before its
-// last date (the repeat counts as ended from that date's first second) and
-// could meet the programme. An occurrence keeps the listed one's clock times
-// and length; its weekday is the day it starts on.
+// reservation, every later one that starts on one of its weekdays and could
+// meet the programme. A weekly reservation's occurrences end before its last
+// date (the repeat counts as ended from that date's first second), the listed
+// one too; one whose last date cannot be read has only the listed one. An
+// occurrence keeps the listed one's clock times and length; its weekday is
+// the day it starts on.
 template <typename Visit> bool AnyOccurrence(const PROGRAMINFO& reserve, CTime tFrom, CTime tTo, Visit visit)
 {
-    if (visit(reserve.m_tStart, reserve.m_tEnd))
-    {
-        return true;
-    }
     const DWORD dwContinue = reserve.m_dwContinue;
     if ((dwContinue & 0xFF) == 0)
     {
-        return false;
+        return visit(reserve.m_tStart, reserve.m_tEnd);
     }
     CTime tLast;
     try
@@ -46,7 +44,15 @@ template <typename Visit> bool AnyOccurrence(const PROGRAMINFO& reserve, CTime t
     }
     catch (const CAtlException&)
     {
-        return false; // no last date: no later occurrence can be told
+        return visit(reserve.m_tStart, reserve.m_tEnd);
+    }
+    if (reserve.m_tStart >= tLast)
+    {
+        return false;
+    }
+    if (visit(reserve.m_tStart, reserve.m_tEnd))
+    {
+        return true;
     }
     const Time64 length = (reserve.m_tEnd - reserve.m_tStart).GetTotalSeconds();
     // Only the days whose occurrence could reach into the programme.
@@ -134,6 +140,18 @@ bool CmAgicTV::FindReserveTime(PROGRAMINFO* pFirst, PROGRAMINFO* pSecond)
            Overlaps(pFirst->m_tStart, pFirst->m_tEnd, pSecond->m_tStart, pSecond->m_tEnd);
 }
 
+void CmAgicTV::_TakeFound(RESERVEINFO* pFound, RESERVEINFO* pInfo)
+{
+    // The kind is the schedule file's (read for the reservation found only);
+    // so is the station, unless the receiver has one.
+    _GetExSchedule(pFound);
+    if (!pInfo->m_strStation.IsEmpty())
+    {
+        pFound->m_strStation = pInfo->m_strStation;
+    }
+    CopyReserveInfo(pFound, pInfo);
+}
+
 bool CmAgicTV::_FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo)
 {
     bool bFound = false;
@@ -144,21 +162,49 @@ bool CmAgicTV::_FindReservation(DWORD dwReserveID, RESERVEINFO* pInfo)
             {
                 return true;
             }
-            // The kind is the schedule file's (read for the reservation found
-            // only); so is the station, unless the receiver has one.
-            _GetExSchedule(pWork);
-            if (!pInfo->m_strStation.IsEmpty())
-            {
-                pWork->m_strStation = pInfo->m_strStation;
-            }
-            CopyReserveInfo(pWork, pInfo);
+            _TakeFound(pWork, pInfo);
             bFound = true;
             return false;
         });
     return bFound;
 }
 
-bool CmAgicTV::_FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked, RESERVEINFO* pInfo)
+bool CmAgicTV::_FindReservation(RESERVEINFO* pInfo)
+{
+    const tagTVMRESERVEINFO key = pInfo->m_tvmReserve;
+    // The key's start, to the minute, for its weekday.
+    const CTime tKey(key.stStart.wYear, key.stStart.wMonth, key.stStart.wDay, key.stStart.wHour, key.stStart.wMinute,
+                     0);
+    const int nKeyWeekday = tKey.GetDayOfWeek() - 1; // 0 for Sunday; -1 when it cannot be told
+    bool bFound = false;
+    _ForEachReservation(
+        [&](RESERVEINFO* pWork)
+        {
+            const tagTVMRESERVEINFO& candidate = pWork->m_tvmReserve;
+            if (candidate.ChannelInfo.wChannelNo != key.ChannelInfo.wChannelNo ||
+                candidate.stStart.wHour != key.stStart.wHour || candidate.stStart.wMinute != key.stStart.wMinute)
+            {
+                return true;
+            }
+            const bool bOnWeekday =
+                (key.dwContinue & 0xFF) != 0 && nKeyWeekday >= 0 && ((candidate.dwContinue >> nKeyWeekday) & 1) != 0;
+            const bool bOnDate = candidate.stStart.wYear == key.stStart.wYear &&
+                                 candidate.stStart.wMonth == key.stStart.wMonth &&
+                                 candidate.stStart.wDay == key.stStart.wDay;
+            if (!bOnWeekday && !bOnDate)
+            {
+                return true;
+            }
+            _GetReservationDate(pWork);
+            _TakeFound(pWork, pInfo);
+            bFound = true;
+            return false;
+        });
+    return bFound;
+}
+
+CmAgicTV::NewReservation CmAgicTV::_FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked,
+                                                       RESERVEINFO* pInfo)
 {
     RESERVEINFO askedCopy;
     CopyReserveInfo(&asked, &askedCopy);
@@ -170,10 +216,13 @@ bool CmAgicTV::_FindNewReservation(const std::vector<DWORD>& before, const RESER
     }
     catch (const CAtlException&)
     {
-        bAskedTimes = false;
+        bAskedTimes = false; // no time that a new reservation could meet
     }
+    const tagTVMRESERVEINFO& askedRecord = asked.m_tvmReserve;
+    const bool bTitled = askedRecord.szTitle[0] != '\0';
+    bool bNew = false;
     bool bFound = false;
-    _ForEachReservation(
+    const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
             const tagTVMRESERVEINFO& candidate = pWork->m_tvmReserve;
@@ -181,33 +230,38 @@ bool CmAgicTV::_FindNewReservation(const std::vector<DWORD>& before, const RESER
             {
                 return true;
             }
-            bool bForProgramme =
-                std::strncmp(candidate.szTitle, asked.m_tvmReserve.szTitle, sizeof candidate.szTitle) == 0;
+            bNew = true;
+            // Only a reservation that meets the programme can be its own: on
+            // the input asked, or on another one (the user may choose it in
+            // the window) under the programme's own title.
+            const bool bOnInput = candidate.ChannelInfo.dwChannel == askedRecord.ChannelInfo.dwChannel;
+            const bool bTitle =
+                bTitled && std::strncmp(candidate.szTitle, askedRecord.szTitle, sizeof candidate.szTitle) == 0;
+            if (!bAskedTimes || (!bOnInput && !bTitle))
+            {
+                return true;
+            }
             try
             {
                 PROGRAMINFO times;
                 _SetProgramInfo(&times, pWork);
-                bForProgramme = bForProgramme || (bAskedTimes && Overlaps(times.m_tStart, times.m_tEnd,
-                                                                          askedTimes.m_tStart, askedTimes.m_tEnd));
+                if (!Overlaps(times.m_tStart, times.m_tEnd, askedTimes.m_tStart, askedTimes.m_tEnd))
+                {
+                    return true;
+                }
             }
             catch (const CAtlException&)
             {
-                // Dates the calendar refuses: the title alone tells.
+                return true; // dates the calendar refuses meet nothing
             }
-            if (!bForProgramme)
-            {
-                return true;
-            }
-            // The kind is the schedule file's; so is the station, unless the
-            // receiver has one.
-            _GetExSchedule(pWork);
-            if (!pInfo->m_strStation.IsEmpty())
-            {
-                pWork->m_strStation = pInfo->m_strStation;
-            }
-            CopyReserveInfo(pWork, pInfo);
+            _TakeFound(pWork, pInfo);
             bFound = true;
             return false;
-        });
-    return bFound;
+        },
+        [&] { bNew = false; });
+    if (bFound)
+    {
+        return NewReservation::Found;
+    }
+    return end == WalkEnd::Listed && !bNew ? NewReservation::NoneNew : NewReservation::NotItsOwn;
 }

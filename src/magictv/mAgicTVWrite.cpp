@@ -90,6 +90,26 @@ private:
     CWinThread* m_pThread = nullptr;
 };
 
+// Whether the reservation mAgicTV5 holds is where the list showed the
+// programme: on its input, at its start, or, for a weekly one, on its
+// weekdays at its time of day (the list dates it at its next occurrence).
+bool IsWhereListed(const tagTVMRESERVEINFO& held, const PROGRAMINFO& listed)
+{
+    struct tm start = {};
+    if (held.ChannelInfo.dwChannel != listed.m_dwChannel || listed.m_tStart.GetLocalTm(&start) == nullptr ||
+        held.stStart.wHour != start.tm_hour || held.stStart.wMinute != start.tm_min)
+    {
+        return false;
+    }
+    const DWORD dwMask = listed.m_dwContinue & 0xFF;
+    if (dwMask != 0)
+    {
+        return (held.dwContinue & 0xFF) == dwMask;
+    }
+    return (held.dwContinue & 0xFF) == 0 && held.stStart.wYear == start.tm_year + 1900 &&
+           held.stStart.wMonth == start.tm_mon + 1 && held.stStart.wDay == start.tm_mday;
+}
+
 } // namespace
 
 void CmAgicTV::_MakeWorkingRecord(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
@@ -167,10 +187,25 @@ bool CmAgicTV::_PrepareUpdate(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
     // since, and another station's reservation may sit on that input at that
     // time. Without it there is nothing to change: a change is never sent
     // under ID 0, nor to another reservation.
-    pReserve->m_strStation = pProgram->m_strStation;
-    if (pProgram->m_dwReserveID == 0 || !_FindReservation(pProgram->m_dwReserveID, pReserve))
+    if (pProgram->m_dwReserveID != 0)
     {
-        return false;
+        // mAgicTV5 renumbers its reservations: by now the ID may name another
+        // one. It is the reservation found only while it is where the list
+        // showed it.
+        pReserve->m_strStation = pProgram->m_strStation;
+        if (!_FindReservation(pProgram->m_dwReserveID, pReserve) || !IsWhereListed(pReserve->m_tvmReserve, *pProgram))
+        {
+            return false;
+        }
+    }
+    else
+    {
+        // The family's tools name a reservation by its input and start.
+        _MakeWorkingRecord(pReserve, pProgram);
+        if (!_FindReservation(pReserve))
+        {
+            return false;
+        }
     }
     const tagTVCHANNELINFO channel = pReserve->m_tvmReserve.ChannelInfo;
     _SetReserveInfo(pReserve, pProgram);

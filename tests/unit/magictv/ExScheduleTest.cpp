@@ -377,8 +377,23 @@ TEST_F(ExScheduleTest, ToolHoldingTheFileDoesNotMakeAReadOrAWriteFail)
     const bool bWritten = CmAgicTVTestAccess::WriteSchedule(m_tv, &entry);
     release.join();
     EXPECT_TRUE(bWritten);
-    EXPECT_EQ(ReadSchedule(),
-              ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0010,0003,2009/04/05_22:00,\"局C\""}));
+    EXPECT_FALSE(m_tv.ScheduleNotReplaced());
+    const std::string written =
+        ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0010,0003,2009/04/05_22:00,\"局C\""});
+    EXPECT_EQ(ReadSchedule(), written);
+    EXPECT_EQ(DataFiles(), std::vector<std::wstring>{L"ExSchedule.dat"});
+
+    // Held past every try: the file keeps its old content, and the object
+    // says that the new one could not take its place.
+    hHeld = ::CreateFileW(SchedulePath().c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hHeld, INVALID_HANDLE_VALUE);
+    entry.m_strStation = L"局D";
+    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &entry));
+    EXPECT_TRUE(m_tv.ScheduleNotReplaced());
+    EXPECT_FALSE(m_tv.ScheduleLeftAlone());
+    ::CloseHandle(hHeld);
+    EXPECT_EQ(ReadSchedule(), written);
     EXPECT_EQ(DataFiles(), std::vector<std::wstring>{L"ExSchedule.dat"});
 }
 
@@ -445,11 +460,12 @@ TEST_F(ExScheduleTest, EntryWithoutStationWritesNothing)
     EXPECT_FALSE(ScheduleExists());
 }
 
-// Lines go only on a listing known to be whole: one that mAgicTV5 ended and
-// that lists the reservation whose entry is written. On any other, every line
-// stays (but the one the entry takes the place of): a stale line is harmless,
-// a lost one is not. A sweep after a deletion keeps every line when the
-// listing fails.
+// Lines go only on a listing that can be trusted: two walks in a row that
+// agree, and that list the reservation whose entry is written. A walk that a
+// busy mAgicTV5 cut short ends as its list would, so a listing without that
+// reservation counts as cut. On any other, every line stays (but the one the
+// entry takes the place of): a stale line is harmless, a lost one is not. A
+// sweep after a deletion keeps every line when the listing cannot be trusted.
 TEST_F(ExScheduleTest, LinesGoOnlyOnAWholeListing)
 {
     const standin::State held =
@@ -475,8 +491,9 @@ TEST_F(ExScheduleTest, LinesGoOnlyOnAWholeListing)
     };
     const Case cases[] = {
         {"whole", held, true},
-        {"first call busy", Switched(held, {Fail("_TVM_GetFirstReservation@12", 9)}), false},
-        {"next call busy", Switched(held, {Fail("_TVM_GetNextReservation@12", 9)}), false},
+        {"busy once, then listed twice", Switched(held, {FailListingNext(1)}), true},
+        {"first call busy at every walk", Switched(held, {Fail("_TVM_GetFirstReservation@12", 9)}), false},
+        {"next call busy at every walk", Switched(held, {Fail("_TVM_GetNextReservation@12", 9)}), false},
         // mAgicTV5 answered the end, but its list lacks what it just made.
         {"entry's reservation not listed", without7, false},
     };
@@ -489,7 +506,9 @@ TEST_F(ExScheduleTest, LinesGoOnlyOnAWholeListing)
         EXPECT_EQ(ReadSchedule(), c.whole ? ScheduleFile({kLine5, kEntry7}) : ScheduleFile({kLine5, kStale, kEntry7}));
     }
 
-    WriteState(Switched(held, {Fail("_TVM_GetFirstReservation@12", 9)}));
+    // A sweep after a deletion drops lines only by a list that can be
+    // trusted.
+    WriteState(Switched(held, {RepeatNextReservations()}));
     WriteSchedule(ScheduleFile({kLine5, kStale}));
     EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
     EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5, kStale}));

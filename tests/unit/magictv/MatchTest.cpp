@@ -104,8 +104,12 @@ TEST_F(MatchTest, LastIdenticalReservationWins)
 TEST_F(MatchTest, LaterOccurrencesOfAWeeklyReservationAreNotFree)
 {
     Open({Reservation({1, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00", 0x02, "2009-05-04", "月曜"}),
-          Reservation({2, 2, 4, "2009-04-09 20:00", "2009-04-09 20:30", 0x12, "2010-04-05", "月木"})},
-         {"0001,0003,WEK0100000_21:00,\"読み側局3\"", "0002,0004,WEK0100100_20:00,\"読み側局4\""});
+          Reservation({2, 2, 4, "2009-04-09 20:00", "2009-04-09 20:30", 0x12, "2010-04-05", "月木"}),
+          // Saturdays until Friday 17 April: none is left, though mAgicTV5
+          // still holds it.
+          Reservation({3, 2, 4, "2009-04-18 19:00", "2009-04-18 19:30", 0x40, "2009-04-17", "土曜"})},
+         {"0001,0003,WEK0100000_21:00,\"読み側局3\"", "0002,0004,WEK0100100_20:00,\"読み側局4\"",
+          "0003,0004,WEK0000001_19:00,\"読み側局4\""});
     struct Case
     {
         const char* name;
@@ -129,6 +133,8 @@ TEST_F(MatchTest, LaterOccurrencesOfAWeeklyReservationAreNotFree)
          2},
         {"its second weekday next month", L"読み側局4", At(2009, 5, 14, 20, 15), At(2009, 5, 14, 21, 0),
          CmAgicTV::kReserveCollides, 2},
+        {"a weekday after its last date", L"読み側局4", At(2009, 4, 18, 19, 0), At(2009, 4, 18, 19, 30),
+         CmAgicTV::kReserveFree, 0},
     };
     for (const Case& c : cases)
     {
@@ -315,6 +321,89 @@ TEST_F(MatchTest, FindReservationById)
 
     m_tv.Close();
     EXPECT_FALSE(CmAgicTVTestAccess::FindById(m_tv, 2, &missing));
+}
+
+// The family's tools look a reservation up by its input and start: the same
+// input (channel number) at the same hour and minute, on the same date or,
+// for a weekly key, on a weekday of the reservation's that is the key's.
+TEST_F(MatchTest, FindReservationByInputAndStart)
+{
+    Open({Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00", 0, nullptr, "一回"}),
+          Reservation({2, 2, 4, "2009-04-09 20:00", "2009-04-09 20:30", 0x12, "2010-04-05", "月木"})},
+         {"0002,0004,WEK0100100_20:00,\"読み側局4\""});
+    struct Case
+    {
+        const char* name;
+        WORD channelNo;
+        const char* start;
+        DWORD weekdays;
+        DWORD found; // 0: none
+        const char* listedStart;
+    };
+    const Case cases[] = {
+        {"one-off, same date and time", 1, "2009-04-13 21:00", 0, 1, "2009-04-13 21:00"},
+        {"one-off, another input", 2, "2009-04-13 21:00", 0, 0, nullptr},
+        {"one-off, another minute", 1, "2009-04-13 21:01", 0, 0, nullptr},
+        {"weekly key on its Thursday", 2, "2009-04-16 20:00", 0x10, 2, "2009-04-13 20:00"},
+        {"weekly key on a day off its weekdays", 2, "2009-04-14 20:00", 0x04, 0, nullptr},
+        {"one-off key on a weekly one's stored date", 2, "2009-04-09 20:00", 0, 2, "2009-04-13 20:00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RESERVEINFO key;
+        key.m_strStation = L"鍵の局";
+        key.m_tvmReserve.ChannelInfo.wChannelNo = c.channelNo;
+        key.m_tvmReserve.stStart = Minute(c.start);
+        key.m_tvmReserve.dwContinue = c.weekdays;
+        EXPECT_EQ(CmAgicTVTestAccess::FindByStart(m_tv, &key), c.found != 0);
+        EXPECT_EQ(key.m_tvmReserve.dwReserveID, c.found);
+        if (c.found != 0)
+        {
+            const SYSTEMTIME listed = Minute(c.listedStart);
+            EXPECT_EQ(key.m_tvmReserve.stStart.wDay, listed.wDay); // dated at its next occurrence
+            EXPECT_EQ(key.m_strStation, L"鍵の局");
+        }
+        else
+        {
+            EXPECT_EQ(key.m_strStation, L"鍵の局");
+        }
+    }
+}
+
+// The family's tools walk the reservations one by one, each with what the
+// schedule file keeps for it; any answer but 0 ends the walk.
+TEST_F(MatchTest, FirstAndNextReservationWalkTheList)
+{
+    for (const DWORD dwEnd : {1u, 0x80004005u})
+    {
+        SCOPED_TRACE(dwEnd);
+        m_tv.Close();
+        standin::State state =
+            Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"}),
+                                               Reservation({4, 1, 3, "2009-04-14 21:00", "2009-04-14 22:00"})});
+        state.switches.dwListEnd = dwEnd;
+        WriteState(state);
+        WriteSchedule(ScheduleFile({"20004,0003,2009/04/14_21:00,\"読み側局3\""}));
+        ASSERT_TRUE(m_tv.Open(nullptr, 0));
+        DWORD dwPosition = 0;
+        std::vector<DWORD> ids;
+        std::vector<std::wstring> stations;
+        RESERVEINFO info;
+        for (bool bRead = CmAgicTVTestAccess::FirstReservation(m_tv, &dwPosition, &info); bRead;
+             bRead = CmAgicTVTestAccess::NextReservation(m_tv, &dwPosition, &info))
+        {
+            ids.push_back(info.m_tvmReserve.dwReserveID);
+            stations.push_back(info.m_strStation.str());
+        }
+        EXPECT_EQ(ids, (std::vector<DWORD>{1, 4}));
+        EXPECT_EQ(stations, (std::vector<std::wstring>{L"", L"読み側局3"}));
+        EXPECT_EQ(info.m_dwKind, 20004u);
+    }
+    m_tv.Close();
+    DWORD dwPosition = 0;
+    RESERVEINFO info;
+    EXPECT_FALSE(CmAgicTVTestAccess::FirstReservation(m_tv, &dwPosition, &info));
 }
 
 } // namespace

@@ -276,6 +276,14 @@ TEST_F(ReserveListTest, WeeklyReservationIsDatedAtItsNextOccurrence)
          {2009, 4, 13, 21, 30, 0},
          {2009, 4, 13},
          {2009, 4, 13}},
+        {"next occurrence on the last date: mAgicTV5's dates stay",
+         0x02,
+         "2009-04-06 21:00",
+         "2009-04-06 22:00",
+         "2009-04-20",
+         {2009, 4, 13, 22, 1, 0},
+         {2009, 4, 6},
+         {2009, 4, 6}},
         {"last repeat today: mAgicTV5's dates stay",
          0x02,
          "2009-04-06 21:00",
@@ -373,24 +381,28 @@ TEST(RecordWalkTest, EndsOnlyWhenARecordComesBackAtItsPosition)
     }
 }
 
-// A reservation whose dates the calendar refuses (a one-off one's times, a
-// weekly one's last date) is left out of the list; the rest is listed and
-// decided on.
+// A reservation whose start or end the calendar refuses is left out of the
+// list; the rest is listed and decided on. A weekly reservation whose last
+// date cannot be read has times all the same: it is listed at the dates
+// mAgicTV5 gave it, where it still collides.
 TEST_F(ReserveListTest, DatesOutsideTheCalendarLeaveOnlyTheirReservationOut)
 {
     WriteState(Scene({Input(1, 3, "外部入力3")},
                      {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
                       Reservation({2, 1, 3, "2009-13-05 21:00", "2009-13-05 22:00"}),
                       Reservation({3, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00", 0x02, "2010-13-01"}),
-                      Reservation({4, 1, 3, "2009-04-07 21:00", "2009-04-07 22:00"})}));
+                      Reservation({4, 1, 3, "2009-04-07 21:00", "2009-04-07 22:00"}),
+                      Reservation({5, 1, 3, "2009-04-08 25:00", "2009-04-08 26:00", 0x08, "2010-04-01"})}));
     WriteSchedule(ScheduleFile({"0001,0003,2009/04/05_21:00,\"局A\""}));
     CmAgicTV tv;
     ASSERT_TRUE(tv.Open(nullptr, 0));
     const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
     EXPECT_TRUE(tv.ReserveListIsWhole());
-    ASSERT_EQ(programs.size(), 2u);
+    ASSERT_EQ(programs.size(), 3u);
     EXPECT_EQ(programs[0]->m_dwReserveID, 1u);
-    EXPECT_EQ(programs[1]->m_dwReserveID, 4u);
+    EXPECT_EQ(programs[1]->m_dwReserveID, 3u);
+    EXPECT_EQ(programs[1]->m_tStart, At(2009, 4, 6, 21, 0));
+    EXPECT_EQ(programs[2]->m_dwReserveID, 4u);
 
     PROGRAMINFO program;
     program.m_strStation = L"局A";
@@ -398,22 +410,31 @@ TEST_F(ReserveListTest, DatesOutsideTheCalendarLeaveOnlyTheirReservationOut)
     program.m_tEnd = At(2009, 4, 5, 22, 0);
     EXPECT_EQ(tv.FindReserve(&program), CmAgicTV::kReservedOnce);
     EXPECT_EQ(program.m_dwReserveID, 1u);
-    program.m_strStation = L"局B";
-    program.m_tStart = At(2009, 4, 7, 21, 30);
-    program.m_tEnd = At(2009, 4, 7, 22, 30);
-    EXPECT_EQ(tv.FindReserve(&program), CmAgicTV::kReserveCollides);
-    EXPECT_EQ(program.m_dwReserveID, 4u);
+    struct Collision
+    {
+        CTime tStart;
+        DWORD dwReserveID;
+    };
+    for (const Collision& c : {Collision{At(2009, 4, 6, 21, 30), 3}, Collision{At(2009, 4, 7, 21, 30), 4}})
+    {
+        PROGRAMINFO other;
+        other.m_strStation = L"局B";
+        other.m_tStart = c.tStart;
+        other.m_tEnd = c.tStart + CTimeSpan(3600);
+        EXPECT_EQ(tv.FindReserve(&other), CmAgicTV::kReserveCollides);
+        EXPECT_EQ(other.m_dwReserveID, c.dwReserveID);
+    }
 }
 
-// Only a walk that mAgicTV5 ended (answer 1) lists every reservation; a walk
-// that a busy mAgicTV5 failed is begun anew a few times before the list is
-// given up as partial.
-TEST_F(ReserveListTest, ListIsWholeOnlyWhenMagicTvEndedIt)
+// mAgicTV5 ends its list with any answer but 0, and a busy mAgicTV5 may cut a
+// walk short with the same answer: a list is trusted when two walks in a row
+// list the same reservations, whatever the answer. The stand-in answers busy
+// as it answers at the end of its list.
+TEST_F(ReserveListTest, ListIsTrustedWhenTwoWalksAgreeWhateverEndsIt)
 {
     const standin::State two =
         Scene({Input(1, 3, "外部入力3")}, {Reservation({1, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
                                            Reservation({2, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"})});
-    const auto with = [&](const std::vector<Switch>& switches) { return Switched(two, switches); };
     struct Case
     {
         const char* name;
@@ -422,20 +443,26 @@ TEST_F(ReserveListTest, ListIsWholeOnlyWhenMagicTvEndedIt)
         bool whole;
         size_t listed;
     };
-    const Case cases[] = {
-        {"two listed", two, true, true, 2},
-        {"none held", Scene({Input(1, 3, "外部入力3")}), true, true, 0},
-        {"first call answers the end", with({Fail("_TVM_GetFirstReservation@12", 1)}), true, true, 0},
-        {"first call fails", with({Fail("_TVM_GetFirstReservation@12", 9)}), true, false, 0},
-        {"next call fails", with({Fail("_TVM_GetNextReservation@12", 9)}), true, false, 1},
-        {"busy for three calls", with({FailListingNext(3)}), true, true, 2},
-        {"busy for four calls", with({FailListingNext(4)}), true, false, 0},
-        {"never ends", with({[](standin::Switches& sw) { sw.bRepeatNextReservation = true; }}), true, false, 1},
-        {"not open", two, false, false, 0},
-    };
+    std::vector<Case> cases;
+    for (const DWORD dwEnd : {1u, 2u, 0xFFFFFFFFu, 0x80004005u})
+    {
+        const Switch end = ListEnd(dwEnd);
+        cases.push_back({"two listed", Switched(two, {end}), true, true, 2});
+        cases.push_back({"none held", Switched(Scene({Input(1, 3, "外部入力3")}), {end}), true, true, 0});
+        // The first walk is cut at its first call; the next two agree.
+        cases.push_back({"busy at the first call", Switched(two, {end, FailListingNext(1)}), true, true, 2});
+        // Cut after the first reservation; the next two agree.
+        cases.push_back(
+            {"busy at a next call", Switched(two, {end, Fail("_TVM_GetNextReservation@12", dwEnd)}), true, true, 1});
+    }
+    // Two walks cut alike cannot be told from a list that short: nothing in
+    // mAgicTV5's answers tells them apart.
+    cases.push_back({"busy through two walks", Switched(two, {FailListingNext(2)}), true, true, 0});
+    cases.push_back({"never ends", Switched(two, {RepeatNextReservations()}), true, false, 1});
+    cases.push_back({"not open", two, false, false, 0});
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + ", list end " + std::to_string(c.state.switches.dwListEnd));
         WriteState(c.state);
         CmAgicTV tv;
         if (c.open)

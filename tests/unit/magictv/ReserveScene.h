@@ -63,6 +63,15 @@ struct CmAgicTVTestAccess
     {
         return tv._FindReservation(dwReserveID, pInfo);
     }
+    static bool FindByStart(CmAgicTV& tv, RESERVEINFO* pInfo) { return tv._FindReservation(pInfo); }
+    static bool FirstReservation(CmAgicTV& tv, DWORD* pdwPosition, RESERVEINFO* pInfo)
+    {
+        return tv._GetFirstReservation(pdwPosition, pInfo);
+    }
+    static bool NextReservation(CmAgicTV& tv, DWORD* pdwPosition, RESERVEINFO* pInfo)
+    {
+        return tv._GetNextReservation(pdwPosition, pInfo);
+    }
 
     static bool Register(CmAgicTV& tv, RESERVEINFO* pInfo, bool bFlag) { return tv._SetReservation(pInfo, bFlag); }
     static bool Modify(CmAgicTV& tv, RESERVEINFO* pInfo) { return tv._UpdateContinueReservation(pInfo); }

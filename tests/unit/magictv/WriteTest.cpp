@@ -429,10 +429,13 @@ TEST_F(WriteTest, LateAnswerOfAnEarlierRegistrationIsNotTaken)
 }
 
 // The user may change input, times and title in mAgicTV5's window: the
-// reservation is recorded as stored. Without a usable answer in time, a new
-// reservation for the programme (its time or its title) is taken; without
-// one either, or without mAgicTV5's list before the call, the registration
-// says why it failed.
+// reservation is recorded as stored. mAgicTV5's answer "made" under a new ID
+// is kept even when its list does not show the reservation yet: recorded as
+// asked. Without a usable answer in time, a new reservation for the
+// programme (on its input, or under its title, and meeting its time) is
+// taken; nothing new at all is a cancel that mAgicTV5 did not report; a new
+// reservation that is not the programme's, or no list before the call, makes
+// the registration say why it failed.
 TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
 {
     using Registration = CmAgicTV::Registration;
@@ -440,6 +443,7 @@ TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
     {
         const char* name;
         std::vector<Switch> switches;
+        const wchar_t* asked; // the programme's title
         Registration outcome;
         DWORD channel;        // of the programme afterwards, when made
         int startHour;        // ...
@@ -447,45 +451,133 @@ TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
         const wchar_t* title; // ...
         const char* line;     // the entry written, when made
         size_t registrations; // calls of _TVM_SetReservation@12
+        bool busyAfterCall;   // the list busy from the registration call on
     };
     const Case cases[] = {
         {"edited, notified",
          {EditNew(4, 30, L"利用者の題")},
+         L"番組",
          Registration::Made,
          4,
          21,
          30,
          L"利用者の題",
          "0007,0004,2009/04/21_21:30,\"書き側局3\"",
-         1},
+         1,
+         false},
         {"notified too late",
          {NotifyDelay(1500)},
+         L"番組",
          Registration::Made,
          3,
          21,
          0,
          L"番組",
          "0007,0003,2009/04/21_21:00,\"書き側局3\"",
-         1},
+         1,
+         false},
+        // The late answer of an earlier registration comes while the list is
+        // read before the call: it answers nothing of this one.
+        {"another code while the list is read",
+         {StrayNotify(1)},
+         L"番組",
+         Registration::Made,
+         3,
+         21,
+         0,
+         L"番組",
+         "0007,0003,2009/04/21_21:00,\"書き側局3\"",
+         1,
+         false},
+        {"notified, not listed",
+         {NotifyDelay(300), EditNew(4, 30)},
+         L"番組",
+         Registration::MadeAsAsked,
+         3,
+         21,
+         0,
+         L"番組",
+         "0007,0003,2009/04/21_21:00,\"書き側局3\"",
+         1,
+         true},
         {"edited, never notified",
          {RegisterOk(Answer::None), EditNew(0, 30)},
+         L"番組",
          Registration::Made,
          3,
          21,
          30,
          L"番組",
          "0007,0003,2009/04/21_21:30,\"書き側局3\"",
-         1},
+         1,
+         false},
+        {"moved to another input, never notified",
+         {RegisterOk(Answer::None), EditNew(4, 0)},
+         L"番組",
+         Registration::Made,
+         4,
+         21,
+         0,
+         L"番組",
+         "0007,0004,2009/04/21_21:00,\"書き側局3\"",
+         1,
+         false},
+        {"cancelled, never notified",
+         {RegisterCancel(Answer::None), Dialogs(DialogAnswer::Cancel)},
+         L"番組",
+         Registration::NotMade,
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         1,
+         false},
         {"retitled and moved, never notified",
          {RegisterOk(Answer::None), EditNew(4, 120, L"別の題")},
+         L"番組",
          Registration::Unconfirmed,
          0,
          0,
          0,
          nullptr,
          nullptr,
-         1},
-        {"list busy before the call", {}, Registration::NotListed, 0, 0, 0, nullptr, nullptr, 0},
+         1,
+         false},
+        {"retitled on another input, never notified",
+         {RegisterOk(Answer::None), EditNew(4, 0, L"別の題")},
+         L"番組",
+         Registration::Unconfirmed,
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         1,
+         false},
+        // An empty title is no programme's own.
+        {"untitled, moved, never notified",
+         {RegisterOk(Answer::None), EditNew(4, 120)},
+         L"",
+         Registration::Unconfirmed,
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         1,
+         false},
+        {"list never ends before the call",
+         {RepeatNextReservations()},
+         L"番組",
+         Registration::NotListed,
+         0,
+         0,
+         0,
+         nullptr,
+         nullptr,
+         0,
+         false},
     };
     for (const Case& c : cases)
     {
@@ -494,24 +586,30 @@ TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
         ::DeleteFileW(SchedulePath().c_str());
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
         std::vector<Switch> switches = c.switches;
-        switches.push_back(Dialogs(DialogAnswer::Ok));
+        switches.insert(switches.begin(), Dialogs(DialogAnswer::Ok));
         switches.push_back(CallLog());
         Open(switches, {Reservation5()}, 7);
-        if (c.outcome == Registration::NotListed)
-        {
-            // Busy from now on, for every try of the registration's walk.
-            standin::State state = ReadState();
-            state.switches.dwFailListingNext = 4;
-            WriteState(state);
-        }
+        // mAgicTV5's list lagging behind its notification: busy, at every
+        // call, once the registration call has returned.
+        std::thread lagging = AfterRegistrationCall(
+            [&]
+            {
+                if (c.busyAfterCall)
+                {
+                    standin::State state = ReadState();
+                    state.switches.dwFailListingNext = 1000;
+                    WriteState(state);
+                }
+            });
         ScopedVariable wait(kWaitVariable, L"500");
         PROGRAMINFO program;
-        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), c.asked);
         PROGRAMINFO before;
         before = program;
 
         const bool made = m_tv.SetReserveDlg(&program);
-        EXPECT_EQ(made, c.outcome == Registration::Made);
+        lagging.join();
+        EXPECT_EQ(made, c.outcome == Registration::Made || c.outcome == Registration::MadeAsAsked);
         EXPECT_EQ(m_tv.LastRegistration(), c.outcome);
         EXPECT_EQ(Calls("_TVM_SetReservation@12").size(), c.registrations);
         if (!made)
@@ -799,7 +897,8 @@ TEST_F(WriteTest, UpdateRereseChangesTheReservationButNotTheProgramme)
     Open({Dialogs(DialogAnswer::Ok)}, {Reservation5()});
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
-    program.m_dwReserveID = 5; // as the list found it
+    program.m_dwReserveID = 5; // as the list found it, on its input
+    program.m_dwChannel = 3;
     PROGRAMINFO before;
     before = program;
 
@@ -832,7 +931,8 @@ TEST_F(WriteTest, UpdateStoresATitleTooLongCut)
     Open({}, {Reservation5()});
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), std::wstring(64, L'\u3042').c_str());
-    program.m_dwReserveID = 5; // the reservation it was found as
+    program.m_dwReserveID = 5; // the reservation it was found as, on its input
+    program.m_dwChannel = 3;
     ASSERT_TRUE(m_tv.UpdateResere(&program));
     RESERVEINFO info;
     ASSERT_TRUE(Stored(5, info));
@@ -861,6 +961,7 @@ TEST_F(WriteTest, UpdateReserveDlgFillsTheProgrammeOnlyWhenConfirmed)
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0), L"新しい題");
         program.m_dwReserveID = 5;
+        program.m_dwChannel = 3;
         PROGRAMINFO before;
         before = program;
 
@@ -886,6 +987,9 @@ TEST_F(WriteTest, UpdateReserveDlgFillsTheProgrammeOnlyWhenConfirmed)
     }
 }
 
+// A programme names the reservation it changes by its ID (as listed) or,
+// with ID 0 (as the family's tools call), by its input and start; ID 0 is
+// never sent to mAgicTV5.
 TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
 {
     struct Case
@@ -893,20 +997,23 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
         const char* name;
         bool dialog;        // UpdateReserveDlg, else UpdateResere
         Switch sw;          // a switch of the scene
-        int startHour;      // 21 is reservation 5's; another is no reservation's (ID 0)
+        DWORD id;           // the programme's ID: 5 as listed, or 0
+        int startHour;      // 21 is reservation 5's; another is no reservation's
         bool result;        // what the update answers
         bool cancelled;     // ChangeCancelled() afterwards
         size_t changeCalls; // calls of the entry point that changes it
     };
     const Case cases[] = {
-        {"silent, accepted", false, Dialogs(DialogAnswer::Ok), 21, true, false, 1},
-        {"silent, refused", false, Fail("_TVM_ModifyReservation@12", 7), 21, false, false, 1},
-        {"silent, no match", false, Dialogs(DialogAnswer::Ok), 19, false, false, 0},
-        {"dialog, confirmed", true, Dialogs(DialogAnswer::Ok), 21, true, false, 1},
-        {"dialog, cancelled", true, Dialogs(DialogAnswer::Cancel), 21, false, true, 1},
+        {"silent, accepted", false, Dialogs(DialogAnswer::Ok), 5, 21, true, false, 1},
+        {"silent, refused", false, Fail("_TVM_ModifyReservation@12", 7), 5, 21, false, false, 1},
+        {"silent, no ID, found by input and start", false, Dialogs(DialogAnswer::Ok), 0, 21, true, false, 1},
+        {"silent, no ID, no match", false, Dialogs(DialogAnswer::Ok), 0, 19, false, false, 0},
+        {"dialog, confirmed", true, Dialogs(DialogAnswer::Ok), 5, 21, true, false, 1},
+        {"dialog, cancelled", true, Dialogs(DialogAnswer::Cancel), 5, 21, false, true, 1},
         // A non-zero answer of the dialog has one documented meaning.
-        {"dialog, not confirmed", true, Fail("_TVM_OpenModifyReservationDialog@12", 7), 21, false, true, 1},
-        {"dialog, no match", true, Dialogs(DialogAnswer::Ok), 19, false, false, 0},
+        {"dialog, not confirmed", true, Fail("_TVM_OpenModifyReservationDialog@12", 7), 5, 21, false, true, 1},
+        {"dialog, no ID, found by input and start", true, Dialogs(DialogAnswer::Ok), 0, 21, true, false, 1},
+        {"dialog, no ID, no match", true, Dialogs(DialogAnswer::Ok), 0, 19, false, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -917,12 +1024,18 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
 
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 20, c.startHour, 0), At(2009, 4, 20, c.startHour + 1, 0), L"新しい題");
-        program.m_dwReserveID = c.startHour == 21 ? 5 : 0;
+        program.m_dwReserveID = c.id;
+        program.m_dwChannel = 3; // where the list showed reservation 5
         const bool result = c.dialog ? m_tv.UpdateReserveDlg(&program) : m_tv.UpdateResere(&program);
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(m_tv.ChangeCancelled(), c.cancelled);
         const char* entry = c.dialog ? "_TVM_OpenModifyReservationDialog@12" : "_TVM_ModifyReservation@12";
-        EXPECT_EQ(Calls(entry).size(), c.changeCalls);
+        const std::vector<std::string> calls = Calls(entry);
+        EXPECT_EQ(calls.size(), c.changeCalls);
+        if (c.result)
+        {
+            EXPECT_EQ(SavedReservation(5).strTitle, L"新しい題");
+        }
     }
 
     // A cancel is not remembered past the next update.
@@ -931,6 +1044,7 @@ TEST_F(WriteTest, UpdatesTellTheUsersCancelFromARefusalAndNeverSendIdZero)
     PROGRAMINFO program;
     Set(program, L"書き側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
     program.m_dwReserveID = 5;
+    program.m_dwChannel = 3;
     ASSERT_FALSE(m_tv.UpdateReserveDlg(&program));
     ASSERT_TRUE(m_tv.ChangeCancelled());
     EXPECT_TRUE(m_tv.UpdateResere(&program));
@@ -971,15 +1085,46 @@ TEST_F(WriteTest, UpdatesChangeOnlyTheReservationFoundOnItsOwnInput)
         EXPECT_EQ(Fields(Scene({}, {SavedReservation(6)})), Fields(Scene({}, {other})));
         EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine6, kLine5})); // the entry goes last
 
-        // Gone since it was found: refused, and nothing else changes.
-        m_tv.Close();
-        Open({Dialogs(DialogAnswer::Ok)}, {other});
-        const std::string state = ReadStateText();
-        EXPECT_FALSE(c.dialog ? m_tv.UpdateReserveDlg(&match) : m_tv.UpdateResere(&match));
-        EXPECT_EQ(ReadStateText(), state);
-        EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine6, kLine5}));
+        // Gone since it was found, or renumbered: mAgicTV5 now holds another
+        // reservation under its ID (on another input, or at another time on
+        // its input), or the weekly one it was is one-off now. Refused, and
+        // nothing changes.
+        standin::Reservation onOtherInput = other;
+        onOtherInput.dwReserveID = 5;
+        standin::Reservation atOtherTime =
+            Reservation({5, 1, 3, "2009-04-20 23:00", "2009-04-20 23:30", 0, nullptr, "別の予約", "外部入力3"});
+        standin::Reservation renumbered = Reservation5();
+        renumbered.dwReserveID = 9;
+        for (const std::vector<standin::Reservation>& held :
+             {std::vector<standin::Reservation>{other}, std::vector<standin::Reservation>{onOtherInput, renumbered},
+              std::vector<standin::Reservation>{atOtherTime, renumbered}})
+        {
+            m_tv.Close();
+            Open({Dialogs(DialogAnswer::Ok)}, held);
+            const std::string state = ReadStateText();
+            EXPECT_FALSE(c.dialog ? m_tv.UpdateReserveDlg(&match) : m_tv.UpdateResere(&match));
+            EXPECT_EQ(ReadStateText(), state);
+            EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine6, kLine5}));
+        }
         SetPreset(L"書き側局3", 3);
     }
+
+    // A weekly reservation is where it was listed while its weekdays and time
+    // are: it is changed at its next occurrence.
+    m_tv.Close();
+    WriteSchedule(ScheduleFile({"0005,0003,WEK0100000_21:00,\"書き側局3\""}));
+    Open({Dialogs(DialogAnswer::Ok)}, {Reservation5(0x02)});
+    PROGRAMINFO weekly;
+    Set(weekly, L"書き側局3", At(2009, 4, 27, 21, 0), At(2009, 4, 27, 22, 0), L"毎週の題");
+    ASSERT_EQ(m_tv.FindReserve(&weekly), CmAgicTV::kReservedWeekly);
+    PROGRAMINFO once;
+    once = weekly;
+    weekly.m_strTitle = L"毎週の新しい題";
+    EXPECT_TRUE(m_tv.UpdateResere(&weekly));
+    EXPECT_EQ(SavedReservation(5).strTitle, L"毎週の新しい題");
+    m_tv.Close();
+    Open({Dialogs(DialogAnswer::Ok)}, {Reservation5()});
+    EXPECT_FALSE(m_tv.UpdateResere(&once));
 }
 
 TEST_F(WriteTest, ChangesOfAFilledRecordRewriteTheLineUnderItsNewKey)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that Yorvane.exe exports the family's classes in both Windows builds,
 # so that the sibling tools can call their methods: one public and, where the
-# class has them, one private method of each, read from the export table and
+# class has them, one private method of each (and every way of reading
+# mAgicTV5's reservations that the tools use), read from the export table and
 # demangled.
 #
 # usage: check-family-exports.sh CXXFILT OBJDUMP EXE [OBJDUMP EXE]...
@@ -11,6 +12,10 @@ expected='CmAgicTV::Open(HWND__*, unsigned int)
 CmAgicTV::GetReserveList()
 CmAgicTV::FindReserve(PROGRAMINFO*)
 CmAgicTV::_GetExSchedule(RESERVEINFO*)
+CmAgicTV::_GetFirstReservation(unsigned long*, RESERVEINFO*)
+CmAgicTV::_GetNextReservation(unsigned long*, RESERVEINFO*)
+CmAgicTV::_FindReservation(RESERVEINFO*)
+CmAgicTV::_FindReservation(unsigned long, RESERVEINFO*)
 CMoji::SplitCSV(CString&)
 CMoji::SjisToUnicode(char const*)
 CTollam::GetDatasFolder()
