@@ -18,6 +18,8 @@ const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できま�
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
 const wchar_t kScheduleLeftAlone[] =
     L"mAgicTV5の予約は済みましたが、ExSchedule.datを読み取れないため、このファイルは書き換えずにそのままにしました。";
+const wchar_t kScheduleNotReplaced[] = L"mAgicTV5の予約は済みましたが、ExSchedule.datを書き換えられませんでした。"
+                                       L"ほかのプログラムがこのファイルを開いていないか確認してください。";
 const wchar_t kNotListed[] = L"mAgicTV5の予約一覧を読み取れないため、予約できません。";
 const wchar_t kUnconfirmed[] = L"mAgicTV5から予約の確認がありませんでした。mAgicTV5の予約一覧を確認してください。";
 const wchar_t kMadeUnreadable[] =
@@ -114,9 +116,17 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         if (bMade)
         {
             // The input the reservation was made on, which the user may have
-            // changed in mAgicTV5's window.
-            RememberStationInput(*pProgram);
-            ReportScheduleLeftAlone();
+            // changed in mAgicTV5's window; not when the station's preset
+            // could not be looked up and the first input stood in for it.
+            if (m_pmAgicTV->StationInputKnown())
+            {
+                RememberStationInput(*pProgram);
+            }
+            if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::MadeAsAsked)
+            {
+                ShowMessage(kMadeUnreadable);
+            }
+            ReportScheduleWrite();
             break;
         }
         // A cancel, or mAgicTV5's own refusal in its window, needs no word.
@@ -152,11 +162,15 @@ void CYorvaneDlg::RememberStationInput(const PROGRAMINFO& program)
     }
 }
 
-void CYorvaneDlg::ReportScheduleLeftAlone()
+void CYorvaneDlg::ReportScheduleWrite()
 {
     if (m_pmAgicTV->ScheduleLeftAlone())
     {
         ShowMessage(kScheduleLeftAlone);
+    }
+    else if (m_pmAgicTV->ScheduleNotReplaced())
+    {
+        ShowMessage(kScheduleNotReplaced);
     }
 }
 
@@ -179,7 +193,7 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
     {
         if (m_pmAgicTV->UpdateResere(pCurrent))
         {
-            ReportScheduleLeftAlone();
+            ReportScheduleWrite();
         }
         else
         {
@@ -191,7 +205,7 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
     {
         CTollam tollam;
         tollam.SetExternalPreset(pCurrent->m_strStation, pCurrent->m_dwChannel);
-        ReportScheduleLeftAlone();
+        ReportScheduleWrite();
     }
     else if (!m_pmAgicTV->ChangeCancelled())
     {

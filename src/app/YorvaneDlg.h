@@ -54,8 +54,8 @@ protected:
     // Records in mAgicTV5's preset table which input serves the station.
     void RememberStationInput(const PROGRAMINFO& program);
     // After a reservation made or changed: tells the user when the schedule
-    // file was left as it was because it could not be read.
-    void ReportScheduleLeftAlone();
+    // file was left as it was, because it could not be read or replaced.
+    void ReportScheduleWrite();
 
     // Every message of this dialog: caption "Yorvane", information icon.
     void ShowMessage(LPCWSTR lpszText);

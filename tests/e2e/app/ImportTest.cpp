@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -290,6 +291,41 @@ protected:
         EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
     }
 
+    // Answers every message box with OK and every update dialog with
+    // updateButton until the program ends (a minute at most); shown gets
+    // what was shown, in turn: a message's text, or "更新: " and the title of
+    // the reservation an update dialog showed. False when the program did not
+    // end.
+    static bool AnswerUntilExit(ui::Process& yorvane, int updateButton, std::vector<std::wstring>& shown)
+    {
+        bool ended = false;
+        for (const ULONGLONG deadline = ::GetTickCount64() + 60000; !ended && ::GetTickCount64() < deadline;)
+        {
+            ended = yorvane.WaitForExit(50);
+            for (HWND box : ui::FindWindows(kAppTitle))
+            {
+                if (ui::IsMessageBox(box))
+                {
+                    shown.push_back(ui::MessageBoxText(box));
+                    ui::PressButton(box, IDOK);
+                    ui::WaitForWindowGone(box, kWindowTimeoutMs);
+                }
+            }
+            for (HWND dialog : ui::FindWindows(kUpdateTitle))
+            {
+                // Shown once its controls are filled.
+                if (!::IsWindowVisible(dialog))
+                {
+                    continue;
+                }
+                shown.push_back(L"更新: " + ui::ControlText(dialog, IDC_CUR_TITLE));
+                ui::PressButton(dialog, updateButton);
+                ui::WaitForWindowGone(dialog, kWindowTimeoutMs);
+            }
+        }
+        return ended;
+    }
+
     static Programme FirstProgramme()
     {
         Programme p;
@@ -454,45 +490,113 @@ TEST_F(ImportTest, AConfirmedProgrammeIsReservedWithItsStationAndInput)
     EXPECT_EQ(PresetTableWritten(), written) << "the entry was written again";
 }
 
+// Whether mAgicTV5 reports the cancel or not: nothing is stored, nothing said.
 TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
 {
-    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
+    for (const bool reported : {true, false})
+    {
+        SCOPED_TRACE(reported ? "reported" : "not reported");
+        standin::State state = TwoInputs(standin::DialogAnswer::User);
+        if (!reported)
+        {
+            state.switches.registerCancel = {standin::Answer::None, 0};
+        }
+        scene.WriteState(state);
+        ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"500");
+        Programme programme;
+        programme.start = NowIn(120);
+
+        ui::Process yorvane;
+        Import(yorvane, programme);
+        ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr);
+        AnswerNewReservation(programme.title, IDCANCEL);
+        // A message box would keep the program open.
+        EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown after the cancel";
+
+        EXPECT_TRUE(Reservations(scene).empty());
+        EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
+        EXPECT_EQ(PresetOf(kStation), 0xFFFFFFFFu);
+    }
+}
+
+// mAgicTV5's preset lookup failing for a moment (busy) books on the first
+// input, as for a station the table does not know, but records nothing: the
+// station's own preset stays.
+TEST_F(ImportTest, AFailedPresetLookupLeavesThePresetAlone)
+{
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    state.switches.failing = {{"_TVP_GetExternalPreset@12", 9}};
+    scene.WriteState(state);
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x02\x01\0\0", 4),
+              ERROR_SUCCESS);
     Programme programme;
     programme.start = NowIn(120);
 
     ui::Process yorvane;
     Import(yorvane, programme);
-    AnswerNewReservation(programme.title, IDCANCEL);
-    // A message box would keep the program open.
-    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown after the cancel";
-
-    EXPECT_TRUE(Reservations(scene).empty());
-    EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
-    EXPECT_EQ(PresetOf(kStation), 0xFFFFFFFFu);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown";
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_EQ(reservations[0].channel.dwChannel, 0x0101u);
+    EXPECT_EQ(PresetOf(kStation), 0x0102u);
 }
 
 // A schedule file the program cannot read (here a second byte-order mark
-// before the header) is not rewritten: the reservation is made, the file stays
-// byte for byte, and the user is told.
-TEST_F(ImportTest, AScheduleFileThatCannotBeReadIsLeftAloneAndTheUserIsTold)
+// before the header) is not rewritten, nor one that another program holds
+// past every try to replace it: the reservation is made, the file stays byte
+// for byte, and the user is told.
+TEST_F(ImportTest, AScheduleFileThatCannotBeReadOrReplacedIsLeftAloneAndTheUserIsTold)
 {
-    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
-    const std::string schedule = "\xEF\xBB\xBF\xEF\xBB\xBF"
-                                 "ExSchedule File(2.0.0) charset=UTF-8\r\n"
-                                 "0003,0257,2009/04/05_21:00,\"他の局\"\r\n";
-    scene.WriteFile(L"data\\ExSchedule.dat", schedule);
-    Programme programme;
-    programme.start = NowIn(120);
+    struct Case
+    {
+        const char* name;
+        std::string schedule;
+        bool held; // open in another program without delete sharing
+        const wchar_t* message;
+    };
+    const std::string line = "0003,0257,2009/04/05_21:00,\"他の局\"\r\n";
+    const Case cases[] = {
+        {"unreadable",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "ExSchedule File(2.0.0) charset=UTF-8\r\n" +
+             line,
+         false,
+         L"mAgicTV5の予約は済みましたが、ExSchedule.datを読み取れないため、"
+         L"このファイルは書き換えずにそのままにしました。"},
+        {"held",
+         "\xEF\xBB\xBF"
+         "ExSchedule File(2.0.0) charset=UTF-8\r\n" +
+             line,
+         true,
+         L"mAgicTV5の予約は済みましたが、ExSchedule.datを書き換えられませんでした。"
+         L"ほかのプログラムがこのファイルを開いていないか確認してください。"},
+    };
+    int count = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        scene.WriteState(TwoInputs(standin::DialogAnswer::User));
+        const std::wstring path = scene.WriteFile(L"data\\ExSchedule.dat", c.schedule);
+        HANDLE held = c.held ? ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)
+                             : INVALID_HANDLE_VALUE;
+        ASSERT_EQ(held != INVALID_HANDLE_VALUE, c.held);
+        Programme programme;
+        programme.start = NowIn(120 + 60 * count++);
 
-    ui::Process yorvane;
-    Import(yorvane, programme);
-    AnswerNewReservation(programme.title, IDOK);
-    ExpectMessage(L"mAgicTV5の予約は済みましたが、ExSchedule.datを読み取れないため、"
-                  L"このファイルは書き換えずにそのままにしました。");
-    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the program did not close";
+        ui::Process yorvane;
+        Import(yorvane, programme);
+        AnswerNewReservation(programme.title, IDOK);
+        ExpectMessage(c.message);
+        EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the program did not close";
+        if (held != INVALID_HANDLE_VALUE)
+        {
+            ::CloseHandle(held);
+        }
 
-    EXPECT_EQ(Reservations(scene).size(), 1u);
-    EXPECT_EQ(Schedule(), schedule);
+        EXPECT_EQ(Reservations(scene).size(), 1u);
+        EXPECT_EQ(Schedule(), c.schedule);
+    }
 }
 
 TEST_F(ImportTest, UpdateWithOkWritesTheEditedTitleAndTheFilesDescription)
@@ -730,9 +834,10 @@ TEST_F(ImportTest, AReservationWithImpossibleDatesDoesNotBlockImports)
     EXPECT_NE(Schedule().find(ScheduleLine(4, 0x0101, DateKey(programme.start))), std::string::npos) << Schedule();
 }
 
-// A list that mAgicTV5 did not end (its Next call fails) cannot tell that the
-// programme is free: the import is refused with a word, nothing is asked.
-TEST_F(ImportTest, AListCutShortRefusesTheImport)
+// A list that cannot be trusted (here one that never ends: its Next call
+// gives the same reservation again) cannot tell that the programme is free:
+// the import is refused with a word, nothing is asked.
+TEST_F(ImportTest, AListThatCannotBeTrustedRefusesTheImport)
 {
     Programme programme;
     programme.start = NowIn(120);
@@ -742,7 +847,7 @@ TEST_F(ImportTest, AListCutShortRefusesTheImport)
     state.reservations.push_back(
         OnFirstInput(4, LocalIn(programme.start, 300), LocalIn(programme.start, 330), L"後の番組"));
     state.reservations.push_back(OnFirstInput(5, programme.start, LocalIn(programme.start, 30), L"同じ時間"));
-    state.switches.failing = {{"_TVM_GetNextReservation@12", 9}};
+    state.switches.bRepeatNextReservation = true;
     ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x01\x01\0\0", 4),
               ERROR_SUCCESS);
     scene.WriteState(state);
@@ -753,6 +858,70 @@ TEST_F(ImportTest, AListCutShortRefusesTheImport)
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
     EXPECT_EQ(Reservations(scene).size(), 2u);
     EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
+}
+
+// mAgicTV5 ends its list with any answer but 0, and answers a busy call the
+// same way: an import gives the same verdict whatever that answer is. One
+// start with five files: one that is over, one that collides, one reserved
+// once and one reserved weekly already (each opens the update dialog), and a
+// free one, which is reserved.
+TEST_F(ImportTest, VerdictsAreTheSameWhateverAnswerEndsMagicTvsList)
+{
+    const std::wstring kOnce = L"一回の予約";
+    const std::wstring kWeekly = L"毎週の予約";
+    for (const DWORD dwEnd : {1u, 2u, 0xFFFFFFFFu, 0x80004005u})
+    {
+        SCOPED_TRACE("list end " + std::to_string(dwEnd));
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation);
+        Programme past, collides, once, weekly, free;
+        past.start = NowIn(-120);
+        once.start = NowIn(120);
+        once.title = kOnce;
+        collides.start = NowIn(180);
+        weekly.start = NowIn(240);
+        weekly.title = kWeekly;
+        free.start = NowIn(360);
+        free.title = L"空き番組";
+
+        standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+        state.switches.dwListEnd = dwEnd;
+        state.reservations.push_back(
+            OnFirstInput(5, LocalIn(collides.start, 10), LocalIn(collides.start, 70), L"別局"));
+        state.reservations.push_back(OnFirstInput(7, once.start, LocalIn(once.start, 30), kOnce));
+        standin::Reservation repeat = OnFirstInput(8, weekly.start, LocalIn(weekly.start, 30), kWeekly);
+        const SYSTEMTIME until = LocalIn(weekly.start, 365 * 24 * 60);
+        const unsigned weekdays = WeekdayOf(weekly);
+        repeat.dwContinue = weekdays | static_cast<DWORD>(until.wYear - 1970) << 8 |
+                            static_cast<DWORD>(until.wMonth) << 16 | static_cast<DWORD>(until.wDay) << 24;
+        state.reservations.push_back(repeat);
+        state.dwNextID = 9;
+        scene.WriteState(state);
+        scene.WriteFile(L"data\\ExSchedule.dat", "\xEF\xBB\xBF"
+                                                 "ExSchedule File(2.0.0) charset=UTF-8\r\n" +
+                                                     ScheduleLine(7, 0x0101, DateKey(once.start)) +
+                                                     ScheduleLine(8, 0x0101, WeeklyKey(weekdays, weekly.start)));
+
+        std::wstring commandLine;
+        int n = 0;
+        for (const Programme* p : {&past, &collides, &once, &weekly, &free})
+        {
+            const std::wstring path = scene.WriteFile(L"verdict" + std::to_wstring(++n) + L".tvpid", Tvpid(*p));
+            commandLine += (n == 1 ? L"" : L" ") + Quoted(path);
+        }
+        ui::Process yorvane;
+        ASSERT_TRUE(scene.Start(yorvane, commandLine));
+        std::vector<std::wstring> shown;
+        ASSERT_TRUE(AnswerUntilExit(yorvane, IDCANCEL, shown)) << "the imports did not end";
+        EXPECT_EQ(shown, (std::vector<std::wstring>{kOver, kCannotReserve, L"更新: " + kOnce, L"更新: " + kWeekly}));
+        const auto reservations = Reservations(scene);
+        ASSERT_EQ(reservations.size(), 4u);
+        EXPECT_EQ(reservations.back().strTitle, free.title);
+        EXPECT_EQ(reservations.back().channel.dwChannel, 0x0101u);
+        EXPECT_NE(Schedule().find(ScheduleLine(9, 0x0101, DateKey(free.start))), std::string::npos) << Schedule();
+        EXPECT_NE(Schedule().find(ScheduleLine(8, 0x0101, WeeklyKey(weekdays, weekly.start))), std::string::npos)
+            << Schedule();
+        EXPECT_EQ(PresetOf(kStation), 0x0101u);
+    }
 }
 
 // The user changed input, start and title in mAgicTV5's window: the
@@ -1067,20 +1236,31 @@ std::string Text(const standin::Reservation& r)
 
 } // namespace
 
-// Imports one after another against a mAgicTV5 that is busy one listing call
-// in five, answers late now and then, and has the user edit one registration
-// in five, with weekly reservations among the existing ones. After every
-// import: every reservation that had a schedule line keeps it, no input holds
-// two overlapping reservations, nothing but the one reservation the import
-// was about changed, and the import ended in a reservation or a message.
-// YORVANE_PROOF_IMPORTS asks for a longer run (and prints its counts).
+// Imports one after another against a mAgicTV5 that ends its lists with an
+// answer drawn for each import (1, 2, 0xFFFFFFFF, 0x80004005, ...), is busy
+// one listing call in five with that same answer, notifies on time, late,
+// never, or after another code that comes while the list is read, has the
+// user edit one registration in five and cancel one in eight, and holds
+// weekly reservations. After every import: every reservation that had a
+// schedule line keeps it, nothing but the one reservation the import was
+// about changed, and the import ended in a reservation, a message or a
+// cancel. A reservation that overlaps another on its input may come only of
+// an import whose walks a busy answer cut short alike: no answer of
+// mAgicTV5's tells such walks from a shorter list; those are counted.
+// YORVANE_PROOF_IMPORTS asks for a longer run (and prints its counts),
+// YORVANE_PROOF_SEED for other draws. YORVANE_PROOF_BUSY=0 makes mAgicTV5
+// never busy: then every free programme must be reserved and nothing refused;
+// YORVANE_PROOF_END fixes the end answer.
 TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
 {
-    int count = 6;
-    if (const char* imports = std::getenv("YORVANE_PROOF_IMPORTS"))
+    const auto setting = [](const char* name, unsigned long fallback)
     {
-        count = std::max(1, std::atoi(imports));
-    }
+        const char* value = std::getenv(name);
+        return value != nullptr ? std::strtoul(value, nullptr, 0) : fallback;
+    };
+    const int count = std::max(1, static_cast<int>(setting("YORVANE_PROOF_IMPORTS", 6)));
+    const DWORD busyOneIn = static_cast<DWORD>(setting("YORVANE_PROOF_BUSY", 5));
+    const DWORD fixedEnd = static_cast<DWORD>(setting("YORVANE_PROOF_END", 0));
     ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"1000");
     struct WaitReset
     {
@@ -1107,6 +1287,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
     // Two weekly reservations with their lines: the first input on its first
     // weekday at 21:00, the second input every day but two at 22:00.
     standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    state.switches.bCallLog = true;
     std::string schedule = "\xEF\xBB\xBF"
                            "ExSchedule File(2.0.0) charset=UTF-8\r\n";
     const SYSTEMTIME until = FromMinutes(day0 + 50 * 24 * 60);
@@ -1126,19 +1307,24 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
     schedule += line2.substr(0, line2.find('"')) + "\"" + Utf8(stations[2]) + "\"\r\n";
     scene.WriteFile(L"data\\ExSchedule.dat", schedule);
 
-    // YORVANE_PROOF_SEED draws other programmes, edits and failures.
-    unsigned seed = 12345;
-    if (const char* text = std::getenv("YORVANE_PROOF_SEED"))
-    {
-        seed = static_cast<unsigned>(std::strtoul(text, nullptr, 10));
-    }
+    const unsigned seed = static_cast<unsigned>(setting("YORVANE_PROOF_SEED", 12345));
     unsigned random = seed;
     const auto draw = [&](unsigned n)
     {
         random = random * 1103515245u + 12345u;
         return (random >> 16) % n;
     };
-    int made = 0, updated = 0, edited = 0, late = 0;
+    const DWORD endAnswers[] = {1, 2, 0xFFFFFFFF, 0x80004005, 18, 9};
+    enum Notice
+    {
+        OnTime,
+        Late,
+        Never,
+        AnotherCodeFirst,
+    };
+    int made = 0, updated = 0, edited = 0, cancelled = 0, doubleBooked = 0, freeProgrammes = 0, freeMade = 0;
+    int notices[4] = {};
+    std::map<DWORD, int> ends;
     std::map<std::wstring, int> messages;
     for (int i = 0; i < count; ++i)
     {
@@ -1155,11 +1341,28 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
                 }
             }
         }
-        state.switches.dwFailListingOneIn = 5;
+        const DWORD end = fixedEnd != 0 ? fixedEnd : endAnswers[draw(6)];
+        ++ends[end];
+        state.switches.dwListEnd = end;
+        state.switches.dwListBusy = 0; // as the end
+        state.switches.dwFailListingOneIn = busyOneIn;
         state.switches.dwSeed = static_cast<DWORD>(seed + i);
-        const bool lateNotice = draw(6) == 0;
-        late += lateNotice ? 1 : 0;
-        state.switches.dwNotifyDelay = lateNotice ? 1500 : draw(3) * 200;
+        // Never notified, the registration of a programme the user both moved
+        // and retitled cannot be told: a mAgicTV5 that is never busy always
+        // notifies, so that every free programme can be reserved.
+        const Notice notice = busyOneIn != 0 ? static_cast<Notice>(draw(4))
+                              : draw(3) == 0 ? Late
+                              : draw(2) == 0 ? OnTime
+                                             : AnotherCodeFirst;
+        ++notices[notice];
+        state.switches.dwNotifyDelay = notice == Late ? 1500 : draw(3) * 200;
+        state.switches.registerOk =
+            notice == Never ? standin::Answer{standin::Answer::None, 0} : standin::Answer{standin::Answer::Notify, 2};
+        state.switches.dwStrayNotify = notice == AnotherCodeFirst ? 1 : 0;
+        const bool cancel = busyOneIn != 0 && draw(8) == 0;
+        state.switches.dialogs = cancel ? standin::DialogAnswer::Cancel : standin::DialogAnswer::Ok;
+        state.switches.registerCancel =
+            notice == Never ? standin::Answer{standin::Answer::None, 0} : standin::Answer{standin::Answer::Notify, 1};
         const bool edit = draw(5) == 0;
         state.switches.nEditShift = edit ? 10 : 0;
         state.switches.strEditTitle = edit && draw(2) == 0 ? L"編集" + std::to_wstring(i) : L"";
@@ -1167,24 +1370,36 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         const int station = static_cast<int>(draw(3));
         programme.start = FromMinutes(day0 + draw(14) * 24 * 60 + (20 + draw(3)) * 60);
         programme.title = L"番組" + std::to_wstring(i);
+        const DWORD preset = PresetOf(stations[station].c_str());
+        const DWORD input = preset == 0x0102 ? 0x0102 : 0x0101;
         // Half the edits move the programme to the other input, when nothing
         // there meets it: the user makes no collision of their own.
         state.switches.dwEditInput = 0;
+        const Span asked = {MinutesOf(programme.start), MinutesOf(programme.start) + 30};
+        bool free = true;
+        for (const standin::Reservation& r : state.reservations)
+        {
+            for (const Span& span : Occurrences(r, day0, horizon))
+            {
+                free = free && !(r.channel.dwChannel == input && Overlap(span, asked));
+            }
+        }
         if (edit && draw(2) == 0)
         {
-            const DWORD other = PresetOf(stations[station].c_str()) == 0x0102 ? 0x0101 : 0x0102;
-            const Span moved = {MinutesOf(programme.start) + 10, MinutesOf(programme.start) + 40};
-            bool free = true;
+            const DWORD other = input == 0x0102 ? 0x0101 : 0x0102;
+            const Span moved = {asked.start + 10, asked.end + 10};
+            bool otherFree = true;
             for (const standin::Reservation& r : state.reservations)
             {
                 for (const Span& span : Occurrences(r, day0, horizon))
                 {
-                    free = free && !(r.channel.dwChannel == other && Overlap(span, moved));
+                    otherFree = otherFree && !(r.channel.dwChannel == other && Overlap(span, moved));
                 }
             }
-            state.switches.dwEditInput = free ? other : 0;
+            state.switches.dwEditInput = otherFree ? other : 0;
         }
         scene.WriteState(state);
+        scene.WriteFile(L"standin\\calls.log", "");
         const std::vector<standin::Reservation> before = scene.ReadState().reservations;
         const std::string scheduleBefore = Schedule();
         std::string bytes = Tvpid(programme);
@@ -1193,27 +1408,12 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
 
         ui::Process yorvane;
         ASSERT_TRUE(scene.Start(yorvane, Quoted(scene.WriteFile(L"loop.tvpid", bytes))));
+        std::vector<std::wstring> shown;
+        ASSERT_TRUE(AnswerUntilExit(yorvane, IDOK, shown)) << "the import did not end";
+        // The messages among what was shown.
         std::vector<std::wstring> told;
-        bool ended = false;
-        for (const ULONGLONG deadline = ::GetTickCount64() + 60000; !ended && ::GetTickCount64() < deadline;)
-        {
-            ended = yorvane.WaitForExit(50);
-            for (HWND box : ui::FindWindows(kAppTitle))
-            {
-                if (ui::IsMessageBox(box))
-                {
-                    told.push_back(ui::MessageBoxText(box));
-                    ui::PressButton(box, IDOK);
-                    ui::WaitForWindowGone(box, kWindowTimeoutMs);
-                }
-            }
-            for (HWND dialog : ui::FindWindows(kUpdateTitle))
-            {
-                ui::PressButton(dialog, IDOK);
-                ui::WaitForWindowGone(dialog, kWindowTimeoutMs);
-            }
-        }
-        ASSERT_TRUE(ended) << "the import did not end";
+        std::copy_if(shown.begin(), shown.end(), std::back_inserter(told),
+                     [](const std::wstring& text) { return text.compare(0, 3, L"更新:") != 0; });
 
         state = scene.ReadState();
         const std::string scheduleAfter = Schedule();
@@ -1236,7 +1436,11 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         }
         const int added = static_cast<int>(state.reservations.size() - before.size());
         EXPECT_LE(changed + added, 1) << "more than the one reservation changed";
-        EXPECT_TRUE(changed + added == 1 || !told.empty()) << "neither a reservation nor a message";
+        EXPECT_TRUE(changed + added == 1 || !told.empty() || cancel) << "neither a reservation, a message nor a cancel";
+        // Overlaps on one input that this import made.
+        const std::string calls = scene.ReadFile(L"standin\\calls.log");
+        const bool cutShort = calls.find("busy by switch") != std::string::npos;
+        int overlaps = 0;
         for (size_t a = 0; a < state.reservations.size(); ++a)
         {
             for (size_t b = a + 1; b < state.reservations.size(); ++b)
@@ -1251,26 +1455,54 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
                 {
                     for (const Span& sb : Occurrences(rb, day0, horizon))
                     {
-                        EXPECT_FALSE(Overlap(sa, sb))
-                            << "reservations " << ra.dwReserveID << " and " << rb.dwReserveID << " overlap";
+                        overlaps += Overlap(sa, sb) ? 1 : 0;
                     }
                 }
             }
         }
+        if (overlaps != 0)
+        {
+            EXPECT_TRUE(added == 1 && cutShort) << overlaps << " overlaps on an input, and no listing was cut short";
+            ++doubleBooked;
+            // The loop goes on from a scene without the double booking.
+            state.reservations.pop_back();
+            scene.WriteState(state);
+        }
         made += added;
         updated += added == 0 && changed == 1 ? 1 : 0;
         edited += added == 1 && edit ? 1 : 0;
+        cancelled += cancel && added == 0 && changed == 0 && told.empty() ? 1 : 0;
+        if (free && !cancel)
+        {
+            ++freeProgrammes;
+            freeMade += added;
+        }
         for (const std::wstring& text : told)
         {
             ++messages[text];
+        }
+        if (busyOneIn == 0)
+        {
+            // A mAgicTV5 that is never busy: every free programme is
+            // reserved, and nothing is refused.
+            EXPECT_TRUE(!free || added == 1) << "a free programme was not reserved";
+            EXPECT_EQ(std::count(told.begin(), told.end(), std::wstring(kNotListed)), 0);
         }
         if (HasFailure())
         {
             break;
         }
     }
-    std::printf("seed %u, imports %d: made %d (edited %d), updated %d, late notices %d\n", seed, count, made, edited,
-                updated, late);
+    std::printf("seed %u, imports %d, busy one in %lu: made %d (edited %d), updated %d, cancelled %d, "
+                "double bookings of walks cut alike %d; free programmes %d, of them reserved %d\n",
+                seed, count, static_cast<unsigned long>(busyOneIn), made, edited, updated, cancelled, doubleBooked,
+                freeProgrammes, freeMade);
+    std::printf("  notices: on time %d, late %d, never %d, another code first %d\n", notices[OnTime], notices[Late],
+                notices[Never], notices[AnotherCodeFirst]);
+    for (const auto& e : ends)
+    {
+        std::printf("  list end 0x%08lX: %d imports\n", static_cast<unsigned long>(e.first), e.second);
+    }
     for (const auto& message : messages)
     {
         std::printf("  %d x %s\n", message.second, Utf8(message.first).c_str());
