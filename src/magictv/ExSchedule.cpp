@@ -31,11 +31,13 @@
 
 #include "afx/CodePage.h"
 #include "afx/Environment.h"
+#include "afx/Exception.h"
 #include "afx/Handles.h"
 #include "afx/NamedLock.h"
 #include "family/Tollam.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <functional>
 #include <string>
@@ -296,11 +298,43 @@ void CmAgicTV::_LookUpExSchedule(const magictv::ScheduleIndex& index, RESERVEINF
 
 enum class CmAgicTV::SweepOutcome : int
 {
-    Kept,       // kept: the entries of the reservations mAgicTV5 lists
+    Kept,       // kept: what the sweep keeps of the file
     NoFile,     // there is no file: nothing to keep
-    NotListed,  // mAgicTV5's list cannot be had: kept: every line as it stands
     Unreadable, // the file is there but cannot be read: nothing may replace it
 };
+
+namespace
+{
+
+// Whether the line was written for the reservation with this ID: its first
+// column is the ID plus the kind, 0 or 20000.
+bool NamesReservation(const magictv::ScheduleEntry& entry, DWORD dwReserveID)
+{
+    const long long llKindAndID = entry.nKindAndID;
+    return dwReserveID != 0 && (llKindAndID == dwReserveID || llKindAndID == dwReserveID + 20000LL);
+}
+
+// Whether the date key names a one-off reservation that began on a day before
+// yesterday: whatever it was, it is over. A weekly key, or one that names no
+// date, tells no end.
+bool HasEnded(const CString& strDateKey, CTime tNow)
+{
+    int nYear = 0, nMonth = 0, nDay = 0, nHour = 0, nMinute = 0;
+    if (std::swscanf(strDateKey.GetString(), L"%d/%d/%d_%d:%d", &nYear, &nMonth, &nDay, &nHour, &nMinute) != 5)
+    {
+        return false;
+    }
+    try
+    {
+        return CTime(nYear, nMonth, nDay, 0, 0, 0) + CTimeSpan(2 * 86400) <= tNow;
+    }
+    catch (const CAtlException&)
+    {
+        return false;
+    }
+}
+
+} // namespace
 
 CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERVEINFO* pLeaveOut,
                                                   std::vector<CString>& kept)
@@ -319,35 +353,31 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
         // program can read: what it holds stays.
         return SweepOutcome::Unreadable;
     }
-    if (index.Lines().empty())
+    const std::vector<magictv::ScheduleEntry>& entries = index.Entries();
+    if (entries.empty())
     {
         return SweepOutcome::Kept;
     }
 
-    // The lines of the reservations that mAgicTV5 lists, in its order, each
-    // with the reservation's current ID, input and key; a later line for the
-    // same reservation is dropped. An empty list keeps no line. Without a
-    // list of mAgicTV5's that can be trusted there is no telling which lines
-    // belong to no reservation: none goes. A list that lacks the reservation
-    // just made or changed (pLeaveOut) is not whole either, whatever mAgicTV5
-    // answered.
-    bool bLeftOutListed = false;
+    // First the lines of the reservations that mAgicTV5 lists, in its order,
+    // each with the reservation's current ID, input and key; pLeaveOut's
+    // line goes (its caller writes it anew, or deleted it).
+    const DWORD dwLeftOut = pLeaveOut != nullptr ? pLeaveOut->m_tvmReserve.dwReserveID : 0;
+    std::vector<bool> listed(entries.size(), false);
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            const bool bLeftOut =
-                pLeaveOut != nullptr && pLeaveOut->m_tvmReserve.dwReserveID == pWork->m_tvmReserve.dwReserveID;
-            bLeftOutListed = bLeftOutListed || bLeftOut;
             const magictv::ScheduleEntry* pEntry =
                 index.Find(pWork->m_tvmReserve.ChannelInfo.dwChannel, _GetContinueDate(&pWork->m_tvmReserve));
             if (pEntry == nullptr)
             {
                 return true;
             }
+            listed[static_cast<size_t>(pEntry - entries.data())] = true;
             pWork->m_strStation = pEntry->strStation;
             // Compared unsigned: a negative number counts as the high kind.
             pWork->m_dwKind = static_cast<DWORD>(pEntry->nKindAndID) < kKindHigh ? 0 : kKindHigh;
-            if (!pWork->m_strStation.IsEmpty() && !bLeftOut)
+            if (!pWork->m_strStation.IsEmpty() && pWork->m_tvmReserve.dwReserveID != dwLeftOut)
             {
                 kept.push_back(WithoutLineEnd(_ExScheduleData(pWork)));
             }
@@ -356,12 +386,29 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
         [&]
         {
             kept.clear();
-            bLeftOutListed = false;
-        });
-    if (end != WalkEnd::Listed || (pLeaveOut != nullptr && !bLeftOutListed))
+            listed.assign(entries.size(), false);
+        },
+        true);
+
+    // Then the lines of reservations the listing lacks. mAgicTV5 answers a
+    // busy call as it ends its list, so no listing proves a reservation gone:
+    // such a line stays as it stands, unless it certainly names none any
+    // more. It names no station; it repeats an earlier line of its input and
+    // key; it is pLeaveOut's; or it names a one-off reservation that is over
+    // and a listing that can be trusted lacks it. A line lost would lose its
+    // station for good; a line kept too long costs a line.
+    const bool bTrusted = end == WalkEnd::Listed;
+    const CTime tNow = CTime::GetCurrentTime();
+    for (size_t i = 0; i < entries.size(); ++i)
     {
-        kept = index.Lines();
-        return SweepOutcome::NotListed;
+        const magictv::ScheduleEntry& entry = entries[i];
+        if (listed[i] || entry.strStation.IsEmpty() ||
+            index.Find(static_cast<DWORD>(entry.nChannel), entry.strDateKey) != &entry ||
+            NamesReservation(entry, dwLeftOut) || (bTrusted && HasEnded(entry.strDateKey, tNow)))
+        {
+            continue;
+        }
+        kept.push_back(index.Lines()[i]);
     }
     return SweepOutcome::Kept;
 }
@@ -404,27 +451,22 @@ bool CmAgicTV::_SetExSchedule(RESERVEINFO* pInfo)
         return false;
     }
     // One read and one replace: the sweep's lines, without the reservation's
-    // old line (whatever its input and key were), and the new entry. No moment
+    // old line, nor one of its input and key, and the new entry. No moment
     // comes between the two where the file lacks both, and no other writer
     // comes between them.
-    return _RewriteExSchedule(pInfo,
-                              [&](SweepOutcome outcome, std::vector<CString>& lines)
-                              {
-                                  if (outcome == SweepOutcome::NotListed)
-                                  {
-                                      // Every line stays but one that this entry takes the place of.
-                                      const DWORD dwChannel = pInfo->m_tvmReserve.ChannelInfo.dwChannel;
-                                      const CString strDateKey = _GetContinueDate(&pInfo->m_tvmReserve);
-                                      lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                                                 [&](const CString& strLine) {
-                                                                     return magictv::ParseScheduleEntry(strLine).IsFor(
-                                                                         dwChannel, strDateKey);
-                                                                 }),
-                                                  lines.end());
-                                  }
-                                  lines.push_back(WithoutLineEnd(_ExScheduleData(pInfo)));
-                                  return true;
-                              });
+    return _RewriteExSchedule(
+        pInfo,
+        [&](SweepOutcome, std::vector<CString>& lines)
+        {
+            const DWORD dwChannel = pInfo->m_tvmReserve.ChannelInfo.dwChannel;
+            const CString strDateKey = _GetContinueDate(&pInfo->m_tvmReserve);
+            lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                       [&](const CString& strLine)
+                                       { return magictv::ParseScheduleEntry(strLine).IsFor(dwChannel, strDateKey); }),
+                        lines.end());
+            lines.push_back(WithoutLineEnd(_ExScheduleData(pInfo)));
+            return true;
+        });
 }
 
 bool CmAgicTV::_DeleteExSchedule(RESERVEINFO* pLeaveOut)
@@ -435,14 +477,13 @@ bool CmAgicTV::_DeleteExSchedule(RESERVEINFO* pLeaveOut)
         return false;
     }
     // A file that is missing is made with its header alone, though there was
-    // nothing to rewrite; one that mAgicTV5's list cannot sweep stays.
-    SweepOutcome swept = SweepOutcome::NotListed;
-    const bool bWritten =
-        _RewriteExSchedule(pLeaveOut,
-                           [&](SweepOutcome outcome, std::vector<CString>&)
-                           {
-                               swept = outcome;
-                               return outcome == SweepOutcome::Kept || outcome == SweepOutcome::NoFile;
-                           });
+    // nothing to rewrite.
+    SweepOutcome swept = SweepOutcome::NoFile;
+    const bool bWritten = _RewriteExSchedule(pLeaveOut,
+                                             [&](SweepOutcome outcome, std::vector<CString>&)
+                                             {
+                                                 swept = outcome;
+                                                 return true;
+                                             });
     return bWritten && swept == SweepOutcome::Kept;
 }

@@ -243,6 +243,7 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
 void CmAgicTV::Close()
 {
     _ClearReserve();
+    m_seenReservations.clear();
     if (m_hTvpAcs)
     {
         // mAgicTV5's quirk: TVP closes through the address of its handle,

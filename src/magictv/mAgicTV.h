@@ -12,6 +12,7 @@
 #include "magictv/Records.h"
 
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace magictv
@@ -58,8 +59,9 @@ public:
     // reservation mAgicTV5 holds. mAgicTV5 ends its list with any answer but
     // 0, and a busy mAgicTV5 may answer the same way in the middle of it: a
     // list is trusted only when two walks in a row listed the same
-    // reservations. One that is not (mAgicTV5 busy at every try, its list
-    // never ending, not open) must not decide that a programme is free.
+    // reservations, and none that an earlier walk of it listed is missing. One that
+    // is not (mAgicTV5 busy at every try, its list never ending, not open)
+    // must not decide that a programme is free.
     bool ReserveListIsWhole() const { return m_bListWhole; }
 
     // Verdicts of FindReserve.
@@ -217,8 +219,12 @@ private:
     // the entry go to disk in one replace. Each read-sweep-replace holds the
     // session's writer lock of the file, whichever process makes it.
     bool _SetExSchedule(RESERVEINFO* pInfo);
+    // Sweeps the file: the lines of listed reservations under their current
+    // IDs, in mAgicTV5's order, then those of reservations the listing lacks
+    // that may still exist; pLeaveOut's line goes (ExSchedule.cpp says which
+    // go). True when the file was rewritten.
     bool _DeleteExSchedule(RESERVEINFO* pLeaveOut);
-    // What a sweep of the file at strPath keeps (ExSchedule.cpp).
+    // What a sweep of the file at strPath keeps.
     enum class SweepOutcome : int;
     SweepOutcome _SweepExSchedule(const CString& strPath, RESERVEINFO* pLeaveOut, std::vector<CString>& kept);
     // The one read-sweep-replace of the file, under the writers' lock: the
@@ -254,14 +260,18 @@ private:
     // but 0 ends it. A busy mAgicTV5 may end it early with an answer that
     // cannot be told from the end of the list, so a list is trusted only when
     // two walks in a row list the same reservations (IDs, inputs, starts and
-    // ends); while they differ it is walked again a moment apart, a few times
-    // (about a second in all), after restart (when given) has dropped what
-    // the visitor gathered. Each reservation is read into the vendor record
-    // of one working RESERVEINFO (its station and kind left as the visitor
-    // set them) and handed to visit, which answers false to stop the walk: a
-    // stopped walk needs no second one.
+    // ends) and lack none that an earlier walk of theirs listed: a walk lists
+    // only what exists, so one that lacks a reservation another listed was
+    // cut. A sweep, which would drop the lines of what a listing lacks, asks
+    // more: its listing lacks none that any walk listed since the last
+    // GetReserveList (bSinceList). Until then it is walked again a moment
+    // apart, a few times (about a second in all), after restart (when given)
+    // has dropped what the visitor gathered. Each reservation is read into
+    // the vendor record of one working RESERVEINFO (its station and kind left
+    // as the visitor set them) and handed to visit, which answers false to
+    // stop the walk: a stopped walk needs no second one.
     WalkEnd _ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit,
-                                const std::function<void()>& restart = nullptr);
+                                const std::function<void()>& restart = nullptr, bool bSinceList = false);
 
     // The reservation list: a weekly reservation dated at its next
     // occurrence, the list sorted, the list emptied.
@@ -322,6 +332,11 @@ private:
     // places.
     bool m_bListWhole;
     bool m_bStationInputKnown = false;
+    // The reservations that walks have listed since the last GetReserveList,
+    // but for those this object deleted: a later listing that lacks one of
+    // them was cut short, or mAgicTV5 lost it meanwhile; either way it is no
+    // listing to drop schedule lines by.
+    std::unordered_set<DWORD> m_seenReservations;
     ScheduleWrite m_scheduleWrite = ScheduleWrite::Written;
     Registration m_registration;
 };

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -66,6 +67,7 @@ void SetDate(SYSTEMTIME& st, CTime tTime)
 
 CObList* CmAgicTV::GetReserveList()
 {
+    m_seenReservations.clear();
     _ClearReserve();
     m_pReserveList = new CObList(10);
 
@@ -133,8 +135,10 @@ bool CmAgicTV::_GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo)
 }
 
 CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVEINFO*)>& visit,
-                                                const std::function<void()>& restart)
+                                                const std::function<void()>& restart, bool bSinceList)
 {
+    // What the walks of this call have listed, and since the last list.
+    std::unordered_set<DWORD> seen;
     // One walk, with what it listed. Any answer but 0 ends it: mAgicTV5 gives
     // no other sign of its list's end.
     std::vector<ListedReservation> listed;
@@ -158,6 +162,8 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
                 return WalkEnd::Cut;
             }
             listed.emplace_back(work.m_tvmReserve);
+            seen.insert(work.m_tvmReserve.dwReserveID);
+            m_seenReservations.insert(work.m_tvmReserve.dwReserveID);
             if (!visit(&work))
             {
                 return WalkEnd::Stopped;
@@ -170,6 +176,17 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
         return WalkEnd::Listed;
     };
 
+    // Whether a walk listed every reservation seen so far; it has added its
+    // own to them.
+    const auto listsEverySeen = [&](const std::vector<ListedReservation>& walked)
+    {
+        std::unordered_set<DWORD> ids;
+        for (const ListedReservation& reservation : walked)
+        {
+            ids.insert(reservation.dwReserveID);
+        }
+        return ids.size() == (bSinceList ? m_seenReservations.size() : seen.size());
+    };
     std::vector<ListedReservation> previous;
     for (int nWalk = 1; nWalk <= kListingWalks; ++nWalk)
     {
@@ -187,7 +204,7 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
             }
         }
         const WalkEnd end = walkOnce();
-        if (end != WalkEnd::Listed || (nWalk > 1 && listed == previous))
+        if (end != WalkEnd::Listed || (nWalk > 1 && listed == previous && listsEverySeen(listed)))
         {
             return end;
         }

@@ -319,6 +319,10 @@ bool CmAgicTV::_DeleteReservation(unsigned long ulReserveID)
     {
         return false;
     }
-    _DeleteExSchedule(nullptr);
+    // Gone: a listing without it is whole, and its line goes.
+    m_seenReservations.erase(static_cast<DWORD>(ulReserveID));
+    RESERVEINFO gone;
+    gone.m_tvmReserve.dwReserveID = static_cast<DWORD>(ulReserveID);
+    _DeleteExSchedule(&gone);
     return true;
 }

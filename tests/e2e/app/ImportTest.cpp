@@ -1238,7 +1238,7 @@ std::string Text(const standin::Reservation& r)
 
 // Imports one after another against a mAgicTV5 that ends its lists with an
 // answer drawn for each import (1, 2, 0xFFFFFFFF, 0x80004005, ...), is busy
-// one listing call in five with that same answer, notifies on time, late,
+// one listing call in 5, 20 or 50 with that same answer, notifies on time, late,
 // never, or after another code that comes while the list is read, has the
 // user edit one registration in five and cancel one in eight, and holds
 // weekly reservations. After every import: every reservation that had a
@@ -1259,7 +1259,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         return value != nullptr ? std::strtoul(value, nullptr, 0) : fallback;
     };
     const int count = std::max(1, static_cast<int>(setting("YORVANE_PROOF_IMPORTS", 6)));
-    const DWORD busyOneIn = static_cast<DWORD>(setting("YORVANE_PROOF_BUSY", 5));
+    const bool busy = setting("YORVANE_PROOF_BUSY", 1) != 0;
     const DWORD fixedEnd = static_cast<DWORD>(setting("YORVANE_PROOF_END", 0));
     ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"1000");
     struct WaitReset
@@ -1345,12 +1345,14 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         ++ends[end];
         state.switches.dwListEnd = end;
         state.switches.dwListBusy = 0; // as the end
-        state.switches.dwFailListingOneIn = busyOneIn;
+        // Busy one listing call in five, twenty or fifty.
+        const DWORD busyRates[] = {5, 20, 50};
+        state.switches.dwFailListingOneIn = busy ? busyRates[draw(3)] : 0;
         state.switches.dwSeed = static_cast<DWORD>(seed + i);
         // Never notified, the registration of a programme the user both moved
         // and retitled cannot be told: a mAgicTV5 that is never busy always
         // notifies, so that every free programme can be reserved.
-        const Notice notice = busyOneIn != 0 ? static_cast<Notice>(draw(4))
+        const Notice notice = busy           ? static_cast<Notice>(draw(4))
                               : draw(3) == 0 ? Late
                               : draw(2) == 0 ? OnTime
                                              : AnotherCodeFirst;
@@ -1359,7 +1361,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         state.switches.registerOk =
             notice == Never ? standin::Answer{standin::Answer::None, 0} : standin::Answer{standin::Answer::Notify, 2};
         state.switches.dwStrayNotify = notice == AnotherCodeFirst ? 1 : 0;
-        const bool cancel = busyOneIn != 0 && draw(8) == 0;
+        const bool cancel = busy && draw(8) == 0;
         state.switches.dialogs = cancel ? standin::DialogAnswer::Cancel : standin::DialogAnswer::Ok;
         state.switches.registerCancel =
             notice == Never ? standin::Answer{standin::Answer::None, 0} : standin::Answer{standin::Answer::Notify, 1};
@@ -1417,6 +1419,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
 
         state = scene.ReadState();
         const std::string scheduleAfter = Schedule();
+        const std::string calls = scene.ReadFile(L"standin\\calls.log");
         int changed = 0;
         for (const standin::Reservation& old : before)
         {
@@ -1431,14 +1434,14 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
             {
                 EXPECT_TRUE(HasLine(scheduleAfter, *now)) << "the line of " << old.dwReserveID << " is gone\n"
                                                           << scheduleBefore << "\n"
-                                                          << scheduleAfter;
+                                                          << scheduleAfter << "\n"
+                                                          << calls;
             }
         }
         const int added = static_cast<int>(state.reservations.size() - before.size());
         EXPECT_LE(changed + added, 1) << "more than the one reservation changed";
         EXPECT_TRUE(changed + added == 1 || !told.empty() || cancel) << "neither a reservation, a message nor a cancel";
         // Overlaps on one input that this import made.
-        const std::string calls = scene.ReadFile(L"standin\\calls.log");
         const bool cutShort = calls.find("busy by switch") != std::string::npos;
         int overlaps = 0;
         for (size_t a = 0; a < state.reservations.size(); ++a)
@@ -1481,7 +1484,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         {
             ++messages[text];
         }
-        if (busyOneIn == 0)
+        if (!busy)
         {
             // A mAgicTV5 that is never busy: every free programme is
             // reserved, and nothing is refused.
@@ -1493,9 +1496,9 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
             break;
         }
     }
-    std::printf("seed %u, imports %d, busy one in %lu: made %d (edited %d), updated %d, cancelled %d, "
+    std::printf("seed %u, imports %d, %s: made %d (edited %d), updated %d, cancelled %d, "
                 "double bookings of walks cut alike %d; free programmes %d, of them reserved %d\n",
-                seed, count, static_cast<unsigned long>(busyOneIn), made, edited, updated, cancelled, doubleBooked,
+                seed, count, busy ? "busy" : "never busy", made, edited, updated, cancelled, doubleBooked,
                 freeProgrammes, freeMade);
     std::printf("  notices: on time %d, late %d, never %d, another code first %d\n", notices[OnTime], notices[Late],
                 notices[Never], notices[AnotherCodeFirst]);

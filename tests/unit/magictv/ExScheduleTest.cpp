@@ -398,30 +398,29 @@ TEST_F(ExScheduleTest, ToolHoldingTheFileDoesNotMakeAReadOrAWriteFail)
 }
 
 // A list of mAgicTV5's that never ends (its Next call gives the same
-// reservation again) is no list to sweep by: the sweep leaves every line, and
-// an entry only takes the place of its own reservation's line.
-TEST_F(ExScheduleTest, ListThatNeverEndsSweepsNothing)
+// reservation again) is no list to drop lines by: the sweep keeps every line
+// that names a station (an empty line names none), and an entry only takes
+// the place of its own reservation's line.
+TEST_F(ExScheduleTest, ListThatNeverEndsDropsNoLine)
 {
     standin::State state =
         Scene({Input(1, 3, "外部入力3")}, {Reservation({9, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
                                            Reservation({10, 1, 3, "2009-04-05 22:00", "2009-04-05 23:00"})});
     state.switches.bRepeatNextReservation = true;
     WriteState(state);
-    const std::string bytes =
-        ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "", "0008,0003,2009/04/05_20:00,\"局B\"",
-                      "0010,0003,2009/04/05_22:00,\"古い局\""});
-    WriteSchedule(bytes);
+    WriteSchedule(ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "", "0008,0003,2009/04/05_20:00,\"局B\"",
+                                "0010,0003,2009/04/05_22:00,\"古い局\""}));
     ASSERT_TRUE(m_tv.Open(nullptr, 0));
-    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
-    EXPECT_EQ(ReadSchedule(), bytes);
+    EXPECT_TRUE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0008,0003,2009/04/05_20:00,\"局B\"",
+                                            "0010,0003,2009/04/05_22:00,\"古い局\""}));
 
     RESERVEINFO entry;
     SetRecord(entry, 10, 3, 22, 0);
     entry.m_strStation = L"局C";
     EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &entry));
-    EXPECT_EQ(ReadSchedule(),
-              ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "", "0008,0003,2009/04/05_20:00,\"局B\"",
-                            "0010,0003,2009/04/05_22:00,\"局C\""}));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({"0009,0003,2009/04/05_21:00,\"局A\"", "0008,0003,2009/04/05_20:00,\"局B\"",
+                                            "0010,0003,2009/04/05_22:00,\"局C\""}));
 }
 
 TEST_F(ExScheduleTest, EntryReplacesTheReservationsOldLine)
@@ -460,58 +459,64 @@ TEST_F(ExScheduleTest, EntryWithoutStationWritesNothing)
     EXPECT_FALSE(ScheduleExists());
 }
 
-// Lines go only on a listing that can be trusted: two walks in a row that
-// agree, and that list the reservation whose entry is written. A walk that a
-// busy mAgicTV5 cut short ends as its list would, so a listing without that
-// reservation counts as cut. On any other, every line stays (but the one the
-// entry takes the place of): a stale line is harmless, a lost one is not. A
-// sweep after a deletion keeps every line when the listing cannot be trusted.
-TEST_F(ExScheduleTest, LinesGoOnlyOnAWholeListing)
+// mAgicTV5 answers a busy call as it ends its list, so no listing proves a
+// reservation gone. A line of a reservation the listing lacks stays, unless
+// it certainly names none any more: a one-off reservation that is over, by a
+// listing that can be trusted (two walks in a row agree and lack nothing an
+// earlier walk listed), or the old line of the reservation whose entry is
+// written. A stale line costs a line; a lost one loses its station for good.
+// Now is 10 April 2009.
+TEST_F(ExScheduleTest, LinesGoOnlyWhenTheyCertainlyNameNoReservation)
 {
+    SetNow(2009, 4, 10, 12, 0);
     const standin::State held =
-        Scene({Input(1, 3, "外部入力3")}, {Reservation({5, 1, 3, "2009-04-05 21:00", "2009-04-05 22:00"}),
-                                           Reservation({7, 1, 3, "2009-04-06 21:00", "2009-04-06 22:00"})});
-    const char kLine5[] = "0005,0003,2009/04/05_21:00,\"局A\"";
-    const char kStale[] = "0009,0003,2009/04/05_23:00,\"局C\""; // 9 is held no more
-    const char kOld7[] = "0007,0003,2009/04/06_21:00,\"古い局\"";
-    const char kEntry7[] = "0007,0003,2009/04/06_21:00,\"局B\"";
+        Scene({Input(1, 3, "外部入力3")}, {Reservation({5, 1, 3, "2009-04-12 21:00", "2009-04-12 22:00"}),
+                                           Reservation({7, 1, 3, "2009-04-13 21:00", "2009-04-13 22:00"})});
+    const char kLine5[] = "0005,0003,2009/04/12_21:00,\"局A\"";
+    const char kOver[] = "0009,0003,2009/04/05_23:00,\"局C\"";    // held no more, over
+    const char kFuture[] = "0011,0003,2009/04/20_23:00,\"局D\"";  // not listed, not over
+    const char kWeekly[] = "0012,0003,WEK0100000_20:00,\"局E\"";  // not listed, no end to tell
+    const char kOld7[] = "0007,0003,2009/04/12_23:00,\"古い局\""; // 7 has moved since
+    const char kEntry7[] = "0007,0003,2009/04/13_21:00,\"局B\"";
     WriteState(held);
     ASSERT_TRUE(m_tv.Open(nullptr, 0));
     RESERVEINFO entry;
     entry.m_strStation = L"局B";
     ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 7, &entry));
 
-    standin::State without7 = held;
-    without7.reservations.pop_back();
     struct Case
     {
         const char* name;
         standin::State state;
-        bool whole;
+        bool trusted;
     };
     const Case cases[] = {
         {"whole", held, true},
         {"busy once, then listed twice", Switched(held, {FailListingNext(1)}), true},
+        // Each walk lacks what an earlier one (the read-back of 7) listed.
         {"first call busy at every walk", Switched(held, {Fail("_TVM_GetFirstReservation@12", 9)}), false},
         {"next call busy at every walk", Switched(held, {Fail("_TVM_GetNextReservation@12", 9)}), false},
-        // mAgicTV5 answered the end, but its list lacks what it just made.
-        {"entry's reservation not listed", without7, false},
+        {"never ends", Switched(held, {RepeatNextReservations()}), false},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         WriteState(c.state);
-        WriteSchedule(ScheduleFile({kLine5, kStale, kOld7}));
+        WriteSchedule(ScheduleFile({kLine5, kOver, kFuture, kWeekly, kOld7}));
         EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &entry));
-        EXPECT_EQ(ReadSchedule(), c.whole ? ScheduleFile({kLine5, kEntry7}) : ScheduleFile({kLine5, kStale, kEntry7}));
+        EXPECT_EQ(ReadSchedule(), c.trusted ? ScheduleFile({kLine5, kFuture, kWeekly, kEntry7})
+                                            : ScheduleFile({kLine5, kOver, kFuture, kWeekly, kEntry7}));
     }
 
-    // A sweep after a deletion drops lines only by a list that can be
-    // trusted.
-    WriteState(Switched(held, {RepeatNextReservations()}));
-    WriteSchedule(ScheduleFile({kLine5, kStale}));
-    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
-    EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5, kStale}));
+    // A sweep after a deletion: the deleted reservation's line goes, what
+    // the listing lacks stays unless it is over.
+    WriteState(Scene({Input(1, 3, "外部入力3")}, {held.reservations[1]}));
+    WriteSchedule(ScheduleFile({kLine5, kOver, kFuture, kEntry7}));
+    m_tv.GetReserveList(); // what earlier walks listed is no more evidence
+    RESERVEINFO deleted;
+    deleted.m_tvmReserve.dwReserveID = 5;
+    EXPECT_TRUE(CmAgicTVTestAccess::SweepSchedule(m_tv, &deleted));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({kEntry7, kFuture}));
 }
 
 // A schedule file this program cannot read is never rewritten: not by an

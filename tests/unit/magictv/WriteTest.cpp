@@ -591,16 +591,17 @@ TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
         Open(switches, {Reservation5()}, 7);
         // mAgicTV5's list lagging behind its notification: busy, at every
         // call, once the registration call has returned.
-        std::thread lagging = AfterRegistrationCall(
-            [&]
-            {
-                if (c.busyAfterCall)
+        std::thread lagging;
+        if (c.busyAfterCall)
+        {
+            lagging = AfterRegistrationCall(
+                [&]
                 {
                     standin::State state = ReadState();
                     state.switches.dwFailListingNext = 1000;
                     WriteState(state);
-                }
-            });
+                });
+        }
         ScopedVariable wait(kWaitVariable, L"500");
         PROGRAMINFO program;
         Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0), c.asked);
@@ -608,7 +609,10 @@ TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
         before = program;
 
         const bool made = m_tv.SetReserveDlg(&program);
-        lagging.join();
+        if (lagging.joinable())
+        {
+            lagging.join();
+        }
         EXPECT_EQ(made, c.outcome == Registration::Made || c.outcome == Registration::MadeAsAsked);
         EXPECT_EQ(m_tv.LastRegistration(), c.outcome);
         EXPECT_EQ(Calls("_TVM_SetReservation@12").size(), c.registrations);
@@ -1171,9 +1175,12 @@ TEST_F(WriteTest, ChangesOfAFilledRecordRewriteTheLineUnderItsNewKey)
 TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
 {
     // Reservation 6 stays throughout and keeps its line; the line of 9, which
-    // mAgicTV5 does not hold, goes only with a sweep.
+    // mAgicTV5 does not hold and which is over, goes only with a sweep. The
+    // line of 8, not listed either but not over, stays: a listing cut short
+    // looks just the same.
     const char kLine6[] = "0006,0004,2009/04/21_20:00,\"書き側局4\"";
-    const char kLine9[] = "0009,0003,2009/04/22_21:00,\"書き側局3\"";
+    const char kLine8[] = "0008,0003,2009/04/22_21:00,\"書き側局3\"";
+    const char kLine9[] = "0009,0003,2009/04/17_21:00,\"書き側局3\"";
     const char kWeekly5[] = "0005,0003,WEK0100000_21:00,\"書き側局3\"";
     struct Case
     {
@@ -1230,7 +1237,7 @@ TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
         Open({CallLog(), c.fail},
              {Reservation5(c.weekdays), Reservation({6, 2, 4, "2009-04-21 20:00", "2009-04-21 21:00"})});
         const char* line5 = c.weekdays != 0 ? kWeekly5 : kLine5;
-        WriteSchedule(ScheduleFile({line5, kLine6, kLine9}));
+        WriteSchedule(ScheduleFile({line5, kLine6, kLine8, kLine9}));
         SetNow(2009, 4, 20, c.now[0], c.now[1], c.now[2]);
 
         PROGRAMINFO program;
@@ -1247,11 +1254,11 @@ TEST_F(WriteTest, DeleteReserveStopsWhatHasStartedAndDeletesTheRest)
         EXPECT_EQ(Stored(5, info), c.kept);
         if (c.swept)
         {
-            EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine6}));
+            EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine6, kLine8}));
         }
         else
         {
-            EXPECT_EQ(ReadSchedule(), ScheduleFile({line5, kLine6, kLine9}));
+            EXPECT_EQ(ReadSchedule(), ScheduleFile({line5, kLine6, kLine8, kLine9}));
         }
     }
 }
