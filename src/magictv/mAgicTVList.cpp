@@ -192,8 +192,8 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
     {
         if (nWalk > 1)
         {
-            // The first two walks follow each other at once; a third comes
-            // only when they differed, after a pause.
+            // The first two walks follow each other at once; a later one
+            // comes only when they settled nothing, after a pause.
             if (nWalk > 2)
             {
                 ::Sleep(kListingPauseMs);
