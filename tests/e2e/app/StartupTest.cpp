@@ -67,6 +67,18 @@ const wchar_t kMissingFile[] = L"\"C:\\nowhere\\programme.tvpid\"";
 
 const wchar_t kMissingPath[] = L"C:\\nowhere\\programme.tvpid";
 
+// The bound within which a later start hands its files over, shortened for
+// the tests that wait it out (the programs a test starts inherit it).
+constexpr DWORD kShortHandOffMs = 1000;
+class ShortHandOff
+{
+public:
+    ShortHandOff() { ::SetEnvironmentVariableW(L"YORVANE_HANDOFF_WAIT_MS", L"1000"); }
+    ~ShortHandOff() { ::SetEnvironmentVariableW(L"YORVANE_HANDOFF_WAIT_MS", nullptr); }
+    ShortHandOff(const ShortHandOff&) = delete;
+    ShortHandOff& operator=(const ShortHandOff&) = delete;
+};
+
 // A hidden top-level window of the test titled Yorvane, on a thread of its
 // own: a running copy's main dialog as a later start sees it (the system's
 // dialog class, marked as taking files), or another program's window that
@@ -348,6 +360,7 @@ TEST(StartupTest, ALaterStartRunsAsTheFirstOnceTheRunningCopyHasEnded)
 TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
 {
     Scene scene(Scene::StandIn::Present);
+    const ShortHandOff bound;
     // A running copy that never shows a dialog.
     HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
     ASSERT_NE(mutex, nullptr);
@@ -357,10 +370,10 @@ TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
     ASSERT_TRUE(scene.Start(withFile, kMissingFile));
     ASSERT_TRUE(scene.Start(withoutFile));
 
-    // The program tries for 10 seconds.
-    HWND box = ui::WaitForWindow(kAppTitle, 10000 + kWindowTimeoutMs, ui::IsMessageBox);
+    // The program tries until its bound.
+    HWND box = ui::WaitForWindow(kAppTitle, kShortHandOffMs + kWindowTimeoutMs, ui::IsMessageBox);
     ASSERT_NE(box, nullptr) << "the later start gave up without a word";
-    EXPECT_GE(::GetTickCount64() - started, 9000u);
+    EXPECT_GE(::GetTickCount64() - started, kShortHandOffMs * 9 / 10);
     EXPECT_EQ(ui::MessageBoxText(box), L"Yorvaneにファイルを渡せませんでした。");
     EXPECT_TRUE(ui::HasIcon(box));
     EXPECT_TRUE(ui::PressButton(box, IDOK));
@@ -379,6 +392,7 @@ TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
 TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
 {
     Scene scene(Scene::StandIn::Present);
+    const ShortHandOff bound;
     HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
     ASSERT_NE(mutex, nullptr);
     TitledWindow hung(TitledWindow::Kind::Hung);
@@ -386,11 +400,11 @@ TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
     const ULONGLONG started = ::GetTickCount64();
     ui::Process later;
     ASSERT_TRUE(scene.Start(later, kMissingFile));
-    HWND box = ui::WaitForWindow(kAppTitle, 10000 + kWindowTimeoutMs, ui::IsMessageBox);
+    HWND box = ui::WaitForWindow(kAppTitle, kShortHandOffMs + kWindowTimeoutMs, ui::IsMessageBox);
     ASSERT_NE(box, nullptr) << "the later start still waits";
     const ULONGLONG took = ::GetTickCount64() - started;
-    EXPECT_GE(took, 9000u);
-    EXPECT_LT(took, 10000u + 5000u) << "beyond the bound of about 10 s";
+    EXPECT_GE(took, kShortHandOffMs * 9 / 10);
+    EXPECT_LT(took, kShortHandOffMs + 5000u) << "beyond its bound (and a cold start)";
     EXPECT_EQ(ui::MessageBoxText(box), L"Yorvaneにファイルを渡せませんでした。");
 
     // The running copy reads the offer now: the file is no longer its own.
@@ -408,6 +422,7 @@ TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
 TEST(StartupTest, AnOfferTakenIsNeverMadeAgain)
 {
     Scene scene(Scene::StandIn::Present);
+    const ShortHandOff bound;
     HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
     ASSERT_NE(mutex, nullptr);
     {
