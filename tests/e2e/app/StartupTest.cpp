@@ -83,8 +83,10 @@ public:
 // own: a running copy's main dialog as a later start sees it (the system's
 // dialog class, marked as taking files), or another program's window that
 // carries the same title. The running copy records the paths an offer brings,
-// taking them or not as it is told to answer; one that hangs keeps its
-// messages waiting until Resume.
+// taking them or not as it is told to answer; one that hangs stops in the
+// offer's message until Resume, and only then tries to take the files. (A
+// thread that reads its messages late would show the same on Windows; Wine
+// withdraws a sent message that was not read when its sender gave up.)
 class TitledWindow
 {
 public:
@@ -93,7 +95,7 @@ public:
         RunningCopy,    // takes the files and answers TRUE
         ClaimsButFails, // takes the files, then answers FALSE (an error after taking)
         Refuses,        // takes nothing and answers FALSE
-        Hung,           // dispatches nothing until Resume, then takes the files
+        Hung,           // stops in the offer until Resume, then takes the files
         OtherProgram,   // plain window of another program: never offered anything
     };
 
@@ -123,7 +125,6 @@ public:
                     handoff::MarkTaking(m_hwnd, true);
                 }
                 ::SetEvent(ready);
-                ::WaitForSingleObject(m_resume, INFINITE);
                 MSG msg;
                 while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
                 {
@@ -144,7 +145,7 @@ public:
     TitledWindow& operator=(const TitledWindow&) = delete;
 
     HWND Handle() const { return m_hwnd; }
-    // A hung copy dispatches its messages again.
+    // A hung copy goes on with the offer it stopped in.
     void Resume() { ::SetEvent(m_resume); }
     // The paths of every offer taken, and how many offers came.
     std::vector<std::wstring> Received() const
@@ -181,6 +182,7 @@ private:
         auto* self = reinterpret_cast<TitledWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (message == WM_COPYDATA && self)
         {
+            ::WaitForSingleObject(self->m_resume, INFINITE);
             std::vector<CString> paths;
             bool bTaken = false;
             if (self->m_kind != Kind::Refuses)
@@ -409,7 +411,12 @@ TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
 
     // The running copy reads the offer now: the file is no longer its own.
     hung.Resume();
-    ::Sleep(500);
+    const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+    while (hung.Offers() == 0 && ::GetTickCount64() < deadline)
+    {
+        ::Sleep(20);
+    }
+    ASSERT_GE(hung.Offers(), 1) << "the late offer never reached the running copy";
     EXPECT_TRUE(hung.Received().empty()) << "the file was imported after the later start had reported it";
     EXPECT_TRUE(ui::PressButton(box, IDOK));
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
