@@ -502,6 +502,31 @@ TEST(StartupTest, ARunningCopyWithoutMagicTvTakesNoFile)
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
 }
 
+// Any program on the desktop can offer any path. A pipe is no iEPG file: the
+// running copy says at once that it cannot read it, instead of reading from
+// the pipe, or waiting on it, as from a file.
+TEST(StartupTest, AHandedOverPipeIsNotReadAsAFile)
+{
+    Scene scene(Scene::StandIn::Present);
+    const std::wstring pipe = L"\\\\.\\pipe\\yorvane-e2e-" + std::to_wstring(::GetCurrentProcessId());
+    // A pipe that never sends anything: reading it would wait for good.
+    HANDLE server =
+        ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    ui::Process later;
+    ASSERT_TRUE(scene.Start(later, L"\"" + pipe + L"\""));
+    ExpectMessageAndAnswer(kUnreadable);
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+    ::CloseHandle(server);
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
 namespace
 {
 
