@@ -67,6 +67,13 @@ const wchar_t kMissingFile[] = L"\"C:\\nowhere\\programme.tvpid\"";
 
 const wchar_t kMissingPath[] = L"C:\\nowhere\\programme.tvpid";
 
+// An analog iEPG file of a programme long over: read, it gets the message
+// below; a file that is not read gets kUnreadable.
+const char kOverProgramme[] = "Content-type: application/x-tv-program-info; charset=shift_jis\r\n"
+                              "version: 1\r\nstation: NHK\r\nyear: 2009\r\nmonth: 4\r\ndate: 5\r\n"
+                              "start: 21:00\r\nend: 21:54\r\nprogram-title: Over\r\n\r\n";
+const wchar_t kOver[] = L"予約内時間が過ぎています。";
+
 // The bound within which a later start hands its files over, shortened for
 // the tests that wait it out (the programs a test starts inherit it).
 constexpr DWORD kShortHandOffMs = 1000;
@@ -500,6 +507,28 @@ TEST(StartupTest, ARunningCopyWithoutMagicTvTakesNoFile)
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
     ExpectMessageAndAnswer(L"mAgicTV5がインストールされていません。");
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+}
+
+// A later start started in another folder names its file relative to that
+// folder, as a command prompt passes it: the running copy reads that file,
+// not one of its own folder's.
+TEST(StartupTest, ARelativePathIsReadFromTheLaterStartsFolder)
+{
+    Scene scene(Scene::StandIn::Present);
+    const std::wstring elsewhere = scene.Folder() + L"elsewhere";
+    ASSERT_TRUE(::CreateDirectoryW(elsewhere.c_str(), nullptr));
+    scene.WriteFile(L"elsewhere\\over.tvpi", kOverProgramme);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    ui::Process later;
+    ASSERT_TRUE(later.Start(L"\"" + scene.ProgramPath() + L"\" over.tvpi", elsewhere.c_str()));
+    ExpectMessageAndAnswer(kOver);
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
 }
 
 // Any program on the desktop can offer any path. A pipe is no iEPG file: the
