@@ -7,7 +7,9 @@
 // null, and waits for the answer within a time bound.
 //
 // The claim settles who owns the files when the answer comes too late: it is a
-// semaphore of one count that the later start creates before sending. The
+// semaphore of one count that the later start creates before sending, under a
+// name with 128 random bits, new (an object of that name already there is
+// never taken for it), so that no other process can make it first. The
 // running copy takes the files only by taking that count; a later start whose
 // send failed or timed out takes it back itself, and then the files are its
 // own to report. So a file is imported by the running copy or reported by the
@@ -17,6 +19,7 @@
 #include "afx/Handles.h"
 #include "afx/String.h"
 
+#include <functional>
 #include <vector>
 
 namespace handoff
@@ -47,5 +50,10 @@ Offer OfferFiles(HWND hDialog, const std::vector<CString>& paths, DWORD timeoutM
 // False, and nothing taken, for data that is not an offer of this program or
 // whose sender has taken its files back.
 bool TakeOffer(const COPYDATASTRUCT* pData, std::vector<CString>& paths);
+
+// Creates an offer's claim under the first name from nextName that names no
+// object yet (a few are tried); strName is that name. Empty when none is new,
+// nextName gives an empty name, or the system refuses.
+afx::KernelHandle CreateClaim(const std::function<CString()>& nextName, CString& strName);
 
 } // namespace handoff

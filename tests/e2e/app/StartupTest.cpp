@@ -531,6 +531,47 @@ TEST(StartupTest, ARelativePathIsReadFromTheLaterStartsFolder)
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
 }
 
+// Nobody can make an offer's claim before the later start does: an object
+// made beforehand under a name built from the later start's process ID and a
+// count from 0, holding no count, leaves the file to the running copy (which
+// imports it) instead of to nobody.
+TEST(StartupTest, AClaimMadeBeforehandUnderAGuessableNameLosesNoFile)
+{
+    Scene scene(Scene::StandIn::Present);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    // The later start waits, suspended, until the names are taken.
+    std::wstring command = L"\"" + scene.ProgramPath() + L"\" " + kMissingFile;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION later = {};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                 scene.Folder().c_str(), &startup, &later));
+    std::vector<HANDLE> taken;
+    for (int count = 0; count < 4; ++count)
+    {
+        const std::wstring name =
+            L"Local\\Yorvane hand-off " + std::to_wstring(later.dwProcessId) + L"-" + std::to_wstring(count);
+        taken.push_back(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
+    }
+    ::ResumeThread(later.hThread);
+
+    ExpectMessageAndAnswer(kUnreadable);
+    EXPECT_EQ(::WaitForSingleObject(later.hProcess, kExitTimeoutMs), WAIT_OBJECT_0);
+    ::TerminateProcess(later.hProcess, 1);
+    ::CloseHandle(later.hThread);
+    ::CloseHandle(later.hProcess);
+    for (HANDLE semaphore : taken)
+    {
+        ::CloseHandle(semaphore);
+    }
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
 // Any program on the desktop can offer any path. A pipe is no iEPG file: the
 // running copy says at once that it cannot read it, instead of reading from
 // the pipe, or waiting on it, as from a file.
