@@ -66,6 +66,32 @@ CString NewClaimName()
     return strName;
 }
 
+// The pieces of data another process sent, read no further than the bytes it
+// sent: each ends at a null, an unended last piece at the end of the data.
+std::vector<CString> PiecesOf(const COPYDATASTRUCT& data)
+{
+    std::vector<CString> pieces;
+    if (!data.lpData)
+    {
+        return pieces;
+    }
+    const wchar_t* pText = static_cast<const wchar_t*>(data.lpData);
+    const size_t nMax = data.cbData / sizeof(wchar_t);
+    size_t nStart = 0;
+    for (size_t i = 0; i <= nMax; ++i)
+    {
+        if (i == nMax || pText[i] == L'\0')
+        {
+            if (i > nStart || i < nMax)
+            {
+                pieces.emplace_back(pText + nStart, static_cast<int>(i - nStart));
+            }
+            nStart = i + 1;
+        }
+    }
+    return pieces;
+}
+
 } // namespace
 
 void MarkTaking(HWND hDialog, bool bTaking)
@@ -150,27 +176,11 @@ Offer OfferFiles(HWND hDialog, const std::vector<CString>& paths, DWORD timeoutM
 bool TakeOffer(const COPYDATASTRUCT* pData, std::vector<CString>& paths)
 {
     paths.clear();
-    if (!pData || pData->dwData != kOfferMark || !pData->lpData)
+    if (!pData || pData->dwData != kOfferMark)
     {
         return false;
     }
-    // The data comes from another process: read no further than the bytes it
-    // sent. Each piece ends at a null; an unended last piece ends there too.
-    const wchar_t* pText = static_cast<const wchar_t*>(pData->lpData);
-    const size_t nMax = pData->cbData / sizeof(wchar_t);
-    std::vector<CString> pieces;
-    size_t nStart = 0;
-    for (size_t i = 0; i <= nMax; ++i)
-    {
-        if (i == nMax || pText[i] == L'\0')
-        {
-            if (i > nStart || i < nMax)
-            {
-                pieces.emplace_back(pText + nStart, static_cast<int>(i - nStart));
-            }
-            nStart = i + 1;
-        }
-    }
+    const std::vector<CString> pieces = PiecesOf(*pData);
     if (pieces.empty() || pieces.front().Left(static_cast<int>(std::wcslen(kClaimPrefix))) != kClaimPrefix)
     {
         return false;
@@ -188,6 +198,21 @@ bool TakeOffer(const COPYDATASTRUCT* pData, std::vector<CString>& paths)
         {
             paths.push_back(pieces[i]);
         }
+    }
+    return true;
+}
+
+bool TakeCommandLine(const COPYDATASTRUCT* pData, CString& strCommandLine)
+{
+    strCommandLine.Empty();
+    if (!pData || pData->dwData != 0)
+    {
+        return false;
+    }
+    const std::vector<CString> pieces = PiecesOf(*pData);
+    if (!pieces.empty())
+    {
+        strCommandLine = pieces.front();
     }
     return true;
 }

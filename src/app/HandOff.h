@@ -14,6 +14,10 @@
 // send failed or timed out takes it back itself, and then the files are its
 // own to report. So a file is imported by the running copy or reported by the
 // later start, never both and never neither.
+//
+// An older sender (an earlier version of the program) hands its command line
+// over as it is, unmarked (dwData 0), and waits in SendMessageW without ever
+// sending it again: it has no claim, and needs none.
 #pragma once
 
 #include "afx/Handles.h"
@@ -50,6 +54,10 @@ Offer OfferFiles(HWND hDialog, const std::vector<CString>& paths, DWORD timeoutM
 // False, and nothing taken, for data that is not an offer of this program or
 // whose sender has taken its files back.
 bool TakeOffer(const COPYDATASTRUCT* pData, std::vector<CString>& paths);
+
+// The receiving side of an older sender: its command line, read no further
+// than the bytes sent. False for data that is no such command line.
+bool TakeCommandLine(const COPYDATASTRUCT* pData, CString& strCommandLine);
 
 // Creates an offer's claim under the first name from nextName that names no
 // object yet (a few are tried); strName is that name. Empty when none is new,

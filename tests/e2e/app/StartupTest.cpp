@@ -531,6 +531,31 @@ TEST(StartupTest, ARelativePathIsReadFromTheLaterStartsFolder)
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
 }
 
+// An older sender hands its command line over as it is, unmarked (dwData 0),
+// and waits in SendMessageW without ever sending it again: the running copy
+// takes it as it takes its own command line.
+TEST(StartupTest, AnOlderSendersCommandLineIsTaken)
+{
+    Scene scene(Scene::StandIn::Present);
+    const std::wstring path = scene.WriteFile(L"over.tvpi", kOverProgramme);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    std::wstring line = L"\"" + path + L"\"";
+    COPYDATASTRUCT cds = {};
+    cds.cbData = static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t));
+    cds.lpData = line.data();
+    DWORD_PTR answer = FALSE;
+    ASSERT_TRUE(::SendMessageTimeoutW(dialog, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
+                                      kWindowTimeoutMs, &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    ExpectMessageAndAnswer(kOver);
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
 // Nobody can make an offer's claim before the later start does: an object
 // made beforehand under a name built from the later start's process ID and a
 // count from 0, holding no count, leaves the file to the running copy (which
@@ -592,6 +617,55 @@ TEST(StartupTest, AHandedOverPipeIsNotReadAsAFile)
     ExpectMessageAndAnswer(kUnreadable);
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
     ::CloseHandle(server);
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+// A second start without a file brings the running copy's dialog to the
+// front, restored when it was minimised, as single-instance programs do.
+TEST(StartupTest, ALaterStartWithoutAFileBringsTheRunningCopyForward)
+{
+    Scene scene(Scene::StandIn::Present);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    // Another program in front, the dialog minimised.
+    HWND other = ::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
+                                   nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    auto pump = [](DWORD ms)
+    {
+        const ULONGLONG until = ::GetTickCount64() + ms;
+        do
+        {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                ::DispatchMessageW(&msg);
+            }
+            ::Sleep(20);
+        } while (::GetTickCount64() < until);
+    };
+    ::ShowWindowAsync(dialog, SW_MINIMIZE);
+    ::SetForegroundWindow(other);
+    pump(500);
+    ASSERT_TRUE(::IsIconic(dialog));
+    ASSERT_NE(::GetForegroundWindow(), dialog);
+
+    ui::Process later;
+    ASSERT_TRUE(scene.Start(later));
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+    const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+    while (::GetForegroundWindow() != dialog && ::GetTickCount64() < deadline)
+    {
+        pump(50);
+    }
+    EXPECT_EQ(::GetForegroundWindow(), dialog) << "the running copy stayed behind";
+    EXPECT_FALSE(::IsIconic(dialog));
+    EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "something besides the dialog showed";
+    ::DestroyWindow(other);
 
     EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));

@@ -27,3 +27,33 @@ TEST(HandOffTest, AClaimIsMadeUnderANewNameOnly)
     const afx::KernelHandle none = handoff::CreateClaim([&] { return CString((base + L"0").c_str()); }, strName);
     EXPECT_FALSE(none);
 }
+
+// An older sender's unmarked command line, read no further than the bytes it
+// sent; marked data of any other kind is no command line.
+TEST(HandOffTest, AnOlderSendersCommandLineIsReadWithinItsBytes)
+{
+    wchar_t text[] = L"\"C:\\a.tvpid\" b.tvpi\0junk";
+    struct Case
+    {
+        const char* name;
+        ULONG_PTR dwData;
+        DWORD cbData;
+        void* lpData;
+        bool taken;
+        const wchar_t* want;
+    } cases[] = {
+        {"ended by a null", 0, sizeof text, text, true, L"\"C:\\a.tvpid\" b.tvpi"},
+        {"cut short of its null", 0, 6 * sizeof(wchar_t), text, true, L"\"C:\\a."},
+        {"odd byte count", 0, 5, text, true, L"\"C"},
+        {"no data", 0, 0, nullptr, true, L""},
+        {"marked", 0x59525646, sizeof text, text, false, L""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        COPYDATASTRUCT cds = {c.dwData, c.cbData, c.lpData};
+        CString strLine(L"old");
+        EXPECT_EQ(handoff::TakeCommandLine(&cds, strLine), c.taken);
+        EXPECT_EQ(std::wstring(strLine.GetString()), c.want);
+    }
+}
