@@ -299,9 +299,16 @@ void CYorvaneDlg::ComeForward()
 
 void CYorvaneDlg::OnBnClickedOk()
 {
+    // The user is told where the registration is in force.
     switch (RegisterIepgHandlers())
     {
     case IepgRegistration::MachineWide:
+        ShowMessage(L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しました。");
+        break;
+    case IepgRegistration::MachineWideUserKept:
+        // This user's own earlier registration takes precedence for this user.
+        ShowMessage(L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しましたが、"
+                    L"このユーザーだけの以前の登録を消せなかったため、このユーザーにはそちらが使われます。");
         break;
     case IepgRegistration::ThisUser:
         // Without administrator rights: it works, but only for this user.
