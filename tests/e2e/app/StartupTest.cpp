@@ -630,11 +630,10 @@ TEST(StartupTest, ALaterStartWithoutAFileBringsTheRunningCopyForward)
     ui::Process first;
     HWND dialog = scene.StartToMainDialog(first);
     ASSERT_NE(dialog, nullptr);
+    RECT rect = {};
+    ::GetWindowRect(dialog, &rect);
+    const POINT middle = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 
-    // Another program in front, the dialog minimised.
-    HWND other = ::CreateWindowExW(0, L"STATIC", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
-                                   nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(other, nullptr);
     auto pump = [](DWORD ms)
     {
         const ULONGLONG until = ::GetTickCount64() + ms;
@@ -648,24 +647,39 @@ TEST(StartupTest, ALaterStartWithoutAFileBringsTheRunningCopyForward)
             ::Sleep(20);
         } while (::GetTickCount64() < until);
     };
-    ::ShowWindowAsync(dialog, SW_MINIMIZE);
-    ::SetForegroundWindow(other);
-    pump(500);
-    ASSERT_TRUE(::IsIconic(dialog));
-    ASSERT_NE(::GetForegroundWindow(), dialog);
-
-    ui::Process later;
-    ASSERT_TRUE(scene.Start(later));
-    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
-    const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
-    while (::GetForegroundWindow() != dialog && ::GetTickCount64() < deadline)
+    for (const bool minimised : {false, true})
     {
-        pump(50);
+        SCOPED_TRACE(minimised ? "minimised" : "behind another program's window");
+        // Another program in front, over the dialog.
+        // (An edit control: a static one lets the point through to the dialog.)
+        HWND other = ::CreateWindowExW(0, L"EDIT", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, middle.x - 300,
+                                       middle.y - 200, 600, 400, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(other, nullptr);
+        if (minimised)
+        {
+            ::ShowWindowAsync(dialog, SW_MINIMIZE);
+        }
+        ::SetForegroundWindow(other);
+        pump(500);
+        ASSERT_EQ(::IsIconic(dialog), minimised ? TRUE : FALSE);
+        ASSERT_NE(::GetForegroundWindow(), dialog);
+        ASSERT_EQ(::GetAncestor(::WindowFromPoint(middle), GA_ROOT), other);
+
+        ui::Process later;
+        ASSERT_TRUE(scene.Start(later));
+        EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+        const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+        while (::GetForegroundWindow() != dialog && ::GetTickCount64() < deadline)
+        {
+            pump(50);
+        }
+        EXPECT_EQ(::GetForegroundWindow(), dialog) << "the running copy stayed behind";
+        EXPECT_FALSE(::IsIconic(dialog));
+        EXPECT_EQ(::GetAncestor(::WindowFromPoint(middle), GA_ROOT), dialog) << "the dialog is not on top";
+        EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "something besides the dialog showed";
+
+        ::DestroyWindow(other);
     }
-    EXPECT_EQ(::GetForegroundWindow(), dialog) << "the running copy stayed behind";
-    EXPECT_FALSE(::IsIconic(dialog));
-    EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "something besides the dialog showed";
-    ::DestroyWindow(other);
 
     EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
