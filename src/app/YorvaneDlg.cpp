@@ -58,6 +58,11 @@ void CYorvaneDlg::ShowMessage(LPCWSTR lpszText)
 BOOL CYorvaneDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The dialog owns every message and window of the start, also while it is
+    // not shown (a start with a file never shows it), and the system places a
+    // message box on its owner's monitor: from the first, the dialog stands
+    // in the middle of the monitor where the user is.
+    CenterWindow();
 
     if (CMenu* pSysMenu = GetSystemMenu(FALSE))
     {

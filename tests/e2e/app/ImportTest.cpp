@@ -230,8 +230,9 @@ protected:
     }
 
     // Imports the same programme again under a new title and description:
-    // the update dialog opens in the middle of the screen (the main dialog
-    // that owns it is not shown), showing the reservation as stored.
+    // the update dialog opens in the middle of the monitor where the user is
+    // (the main dialog that owns it is not shown), showing the reservation as
+    // stored.
     HWND OpenUpdateDialog(ui::Process& yorvane, Programme again)
     {
         again.title = L"新しい番組名";
@@ -240,8 +241,7 @@ protected:
         HWND dialog = ui::WaitForWindow(kUpdateTitle, kWindowTimeoutMs);
         if (dialog)
         {
-            // The test desktop has one monitor.
-            EXPECT_TRUE(IsCentredOn(dialog, WorkAreaAt(POINT{0, 0})));
+            EXPECT_TRUE(IsCentredOn(dialog, WorkAreaAtCursor()));
             EXPECT_EQ(ui::ControlText(dialog, IDC_STATION), kStation);
             EXPECT_EQ(ui::ControlText(dialog, IDC_CUR_TITLE), L"最初の番組名");
             EXPECT_EQ(ui::ControlText(dialog, IDC_NEW_TITLE), L"新しい番組名");
