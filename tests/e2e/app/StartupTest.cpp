@@ -622,6 +622,24 @@ TEST(StartupTest, AHandedOverPipeIsNotReadAsAFile)
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
 }
 
+namespace
+{
+
+// Whether one top-level window is above another.
+bool IsAbove(HWND upper, HWND lower)
+{
+    for (HWND hwnd = ::GetWindow(upper, GW_HWNDNEXT); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT))
+    {
+        if (hwnd == lower)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 // A second start without a file brings the running copy's dialog to the
 // front, restored when it was minimised, as single-instance programs do.
 TEST(StartupTest, ALaterStartWithoutAFileBringsTheRunningCopyForward)
@@ -651,7 +669,6 @@ TEST(StartupTest, ALaterStartWithoutAFileBringsTheRunningCopyForward)
     {
         SCOPED_TRACE(minimised ? "minimised" : "behind another program's window");
         // Another program in front, over the dialog.
-        // (An edit control: a static one lets the point through to the dialog.)
         HWND other = ::CreateWindowExW(0, L"EDIT", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, middle.x - 300,
                                        middle.y - 200, 600, 400, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(other, nullptr);
@@ -663,19 +680,19 @@ TEST(StartupTest, ALaterStartWithoutAFileBringsTheRunningCopyForward)
         pump(500);
         ASSERT_EQ(::IsIconic(dialog), minimised ? TRUE : FALSE);
         ASSERT_NE(::GetForegroundWindow(), dialog);
-        ASSERT_EQ(::GetAncestor(::WindowFromPoint(middle), GA_ROOT), other);
+        ASSERT_TRUE(IsAbove(other, dialog));
 
         ui::Process later;
         ASSERT_TRUE(scene.Start(later));
         EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
         const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
-        while (::GetForegroundWindow() != dialog && ::GetTickCount64() < deadline)
+        while ((::GetForegroundWindow() != dialog || !IsAbove(dialog, other)) && ::GetTickCount64() < deadline)
         {
             pump(50);
         }
         EXPECT_EQ(::GetForegroundWindow(), dialog) << "the running copy stayed behind";
         EXPECT_FALSE(::IsIconic(dialog));
-        EXPECT_EQ(::GetAncestor(::WindowFromPoint(middle), GA_ROOT), dialog) << "the dialog is not on top";
+        EXPECT_TRUE(IsAbove(dialog, other)) << "the dialog is not on top";
         EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "something besides the dialog showed";
 
         ::DestroyWindow(other);
