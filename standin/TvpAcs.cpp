@@ -87,16 +87,14 @@ bool LookUpPreset(const std::wstring& station, DWORD& dwChannel)
 // search leads, which must include this library's own folder.
 bool HelperLoads()
 {
-    HMODULE hHelper = ::LoadLibraryW(kTvpCoreFile);
-    if (hHelper == nullptr)
+    const afx::LibraryModule helper(::LoadLibraryW(kTvpCoreFile));
+    if (!helper)
     {
         return false;
     }
     auto* pfnMark =
-        reinterpret_cast<DWORD (*)()>(reinterpret_cast<void (*)()>(::GetProcAddress(hHelper, kTvpCoreEntry)));
-    const bool bLoads = pfnMark != nullptr && pfnMark() == kTvpCoreMark;
-    ::FreeLibrary(hHelper);
-    return bLoads;
+        reinterpret_cast<DWORD (*)()>(reinterpret_cast<void (*)()>(::GetProcAddress(helper.get(), kTvpCoreEntry)));
+    return pfnMark != nullptr && pfnMark() == kTvpCoreMark;
 }
 
 DWORD WriteInput(const State& state, DWORD dwIndex, DWORD* pdwPosition, tagTVCHANNELINFO* pInfo)

@@ -1,8 +1,10 @@
-// A file opened for reading bytes, one twin per platform. On Windows the
-// sharing is the caller's: without sharing (the default) a file that another
-// program holds open cannot be read; with full sharing it can, and others may
-// write, rename or replace it meanwhile. A program that holds the file without
-// sharing it (a virus scanner looking at a fresh download) may be waited for.
+// A file opened for reading bytes, one twin per platform. Only a file on disk
+// opens: a path may come from another process, and a pipe, a console or a
+// device is refused at once. On Windows the sharing is the caller's: without
+// sharing (the default) a file that another program holds open cannot be
+// read; with full sharing it can, and others may write, rename or replace it
+// meanwhile. A program that holds the file without sharing it (a virus
+// scanner looking at a fresh download) may be waited for.
 #pragma once
 
 #include "afx/Types.h"

@@ -19,7 +19,10 @@ bool RawFile::OpenForReading(const wchar_t* path, Sharing sharing, unsigned long
     HANDLE h = INVALID_HANDLE_VALUE;
     for (;;)
     {
-        h = ::CreateFileW(path, GENERIC_READ, dwShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        // A path may come from another process. Should it name a pipe, its
+        // server may act only as far as identifying this one, not as it.
+        h = ::CreateFileW(path, GENERIC_READ, dwShare, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
         if (h != INVALID_HANDLE_VALUE)
         {
             break;
@@ -32,6 +35,14 @@ bool RawFile::OpenForReading(const wchar_t* path, Sharing sharing, unsigned long
         }
         const ULONGLONG left = busyWaitMs - elapsed;
         ::Sleep(left < kBusyRetryMs ? static_cast<DWORD>(left) : kBusyRetryMs);
+    }
+    // Only a file on disk is read: a pipe, a console or a device could hand
+    // out text of another's choosing, or block the reader for good.
+    if (::GetFileType(h) != FILE_TYPE_DISK)
+    {
+        ::CloseHandle(h);
+        m_lastError = ERROR_BAD_FILE_TYPE;
+        return false;
     }
     m_handle = h;
     return true;

@@ -1,8 +1,8 @@
 #include "afx/Wnd.h"
 
+#include "afx/Centring.h"
 #include "afx/WinApp.h"
 
-#include <algorithm>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CWnd, CObject)
@@ -100,47 +100,76 @@ void CWnd::GetWindowRect(LPRECT lpRect) const
     ::GetWindowRect(m_hWnd, lpRect);
 }
 
+namespace
+{
+
+BOOL CALLBACK CollectMonitor(HMONITOR hMonitor, HDC, LPRECT, LPARAM lParam)
+{
+    MONITORINFO info = {};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(hMonitor, &info))
+    {
+        auto* pMonitors = reinterpret_cast<std::vector<afx::MonitorArea>*>(lParam);
+        const afx::MonitorArea area = {info.rcMonitor, info.rcWork};
+        // The primary monitor first: it wins between equals, as with the system.
+        if (info.dwFlags & MONITORINFOF_PRIMARY)
+        {
+            pMonitors->insert(pMonitors->begin(), area);
+        }
+        else
+        {
+            pMonitors->push_back(area);
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
 void CWnd::CenterWindow()
 {
-    const HWND hOwner = ::GetWindow(m_hWnd, GW_OWNER);
-    HMONITOR hMonitor;
-    if (hOwner)
-    {
-        // A minimised owner counts where it was before it was minimised.
-        hMonitor = ::MonitorFromWindow(hOwner, MONITOR_DEFAULTTONEAREST);
-    }
-    else
-    {
-        POINT cursor = {};
-        ::GetCursorPos(&cursor);
-        hMonitor = ::MonitorFromPoint(cursor, MONITOR_DEFAULTTONEAREST);
-    }
-    MONITORINFO monitor = {};
-    monitor.cbSize = sizeof monitor;
-    if (!::GetMonitorInfoW(hMonitor, &monitor))
-    {
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &monitor.rcWork, 0);
-    }
-    const RECT& work = monitor.rcWork;
-
-    // A hidden or minimised owner is not where the user looks.
-    RECT around = work;
-    if (hOwner && ::IsWindowVisible(hOwner) && !::IsIconic(hOwner))
-    {
-        ::GetWindowRect(hOwner, &around);
-    }
-
+    afx::CentringLayout layout = {};
     RECT rect;
     GetWindowRect(&rect);
-    const LONG width = rect.right - rect.left;
-    const LONG height = rect.bottom - rect.top;
-    LONG left = around.left + (around.right - around.left - width) / 2;
-    LONG top = around.top + (around.bottom - around.top - height) / 2;
-    // Inside the work area; a window larger than it keeps its top-left
-    // corner, and so its caption, there.
-    left = std::max(work.left, std::min(left, work.right - width));
-    top = std::max(work.top, std::min(top, work.bottom - height));
-    ::SetWindowPos(m_hWnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    layout.size = SIZE{rect.right - rect.left, rect.bottom - rect.top};
+    ::GetCursorPos(&layout.ptCursor);
+    ::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&layout.monitors));
+    if (layout.monitors.empty())
+    {
+        afx::MonitorArea area = {};
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area.rcWork, 0);
+        area.rcMonitor = area.rcWork;
+        layout.monitors.push_back(area);
+    }
+
+    const HWND hOwner = ::GetWindow(m_hWnd, GW_OWNER);
+    layout.owner = afx::OwnerState::None;
+    if (hOwner && !::IsWindowVisible(hOwner))
+    {
+        layout.owner = afx::OwnerState::Hidden;
+        ::GetWindowRect(hOwner, &layout.rcOwner);
+    }
+    else if (hOwner && ::IsIconic(hOwner))
+    {
+        // Where it was before it was minimised, in workspace coordinates:
+        // those of the primary monitor's work area.
+        WINDOWPLACEMENT placement = {};
+        placement.length = sizeof placement;
+        ::GetWindowPlacement(hOwner, &placement);
+        const afx::MonitorArea& primary = layout.monitors.front();
+        layout.owner = afx::OwnerState::Minimised;
+        layout.rcOwner = placement.rcNormalPosition;
+        ::OffsetRect(&layout.rcOwner, primary.rcWork.left - primary.rcMonitor.left,
+                     primary.rcWork.top - primary.rcMonitor.top);
+    }
+    else if (hOwner)
+    {
+        layout.owner = afx::OwnerState::Shown;
+        ::GetWindowRect(hOwner, &layout.rcOwner);
+    }
+
+    const POINT corner = afx::CentredPosition(layout);
+    ::SetWindowPos(m_hWnd, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 BOOL CWnd::IsIconic() const

@@ -51,8 +51,9 @@ public:
     // In screen coordinates.
     void GetWindowRect(LPRECT lpRect) const;
     // Centres the window on its owner when the owner is shown and not
-    // minimised, else on the work area of the monitor that holds the owner
-    // (the cursor when there is none), and keeps it inside that work area.
+    // minimised, else on the work area of the monitor that holds the owner,
+    // or the cursor when there is no owner, and keeps it inside that work
+    // area (afx::CentredPosition).
     void CenterWindow();
     BOOL IsIconic() const;
     BOOL IsWindowVisible() const;

@@ -11,6 +11,25 @@ bool IsExistingFile(const CString& strPath)
     return dwAttributes != INVALID_FILE_ATTRIBUTES && !(dwAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// The path made full against this process's current folder; as given when
+// the system cannot make it full.
+CString FullPath(const CString& strPath)
+{
+    const DWORD cch = ::GetFullPathNameW(strPath, 0, nullptr, nullptr);
+    if (cch == 0)
+    {
+        return strPath;
+    }
+    CString strFull;
+    const DWORD cchGot = ::GetFullPathNameW(strPath, cch, strFull.GetBuffer(static_cast<int>(cch)), nullptr);
+    if (cchGot == 0 || cchGot >= cch)
+    {
+        return strPath;
+    }
+    strFull.ReleaseBuffer(static_cast<int>(cchGot));
+    return strFull;
+}
+
 } // namespace
 
 std::vector<CString> FilesOfCommandLine(const CString& strCmdLine)
@@ -24,7 +43,7 @@ std::vector<CString> FilesOfCommandLine(const CString& strCmdLine)
     }
     if (IsExistingFile(strWhole))
     {
-        return {strWhole};
+        return {FullPath(strWhole)};
     }
 
     // The system's splitting takes the first word as the program's name, by
@@ -34,14 +53,14 @@ std::vector<CString> FilesOfCommandLine(const CString& strCmdLine)
     LPWSTR* ppArgs = ::CommandLineToArgvW(strLine, &nArgs);
     if (!ppArgs)
     {
-        return {strWhole};
+        return {FullPath(strWhole)};
     }
     std::vector<CString> paths;
     for (int i = 1; i < nArgs; ++i)
     {
         if (ppArgs[i][0] != L'\0')
         {
-            paths.emplace_back(ppArgs[i]);
+            paths.push_back(FullPath(ppArgs[i]));
         }
     }
     ::LocalFree(ppArgs);

@@ -10,5 +10,7 @@
 // where it has blanks; they are split as Windows splits a command line. A
 // command line whose whole text, without its quotes, names an existing file
 // stays one path, so that a path with blanks passed without quotes still
-// works. Empty for an empty command line.
+// works. Each path is made full against the current folder: a later start
+// hands its paths to a running copy whose folder may be another. Empty for an
+// empty command line.
 std::vector<CString> FilesOfCommandLine(const CString& strCmdLine);

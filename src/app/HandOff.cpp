@@ -1,6 +1,7 @@
 #include "app/HandOff.h"
 
-#include <atomic>
+#include <bcrypt.h>
+
 #include <cwchar>
 
 namespace handoff
@@ -17,6 +18,8 @@ const wchar_t kTakingProperty[] = L"Yorvane.TakesFiles";
 const wchar_t kDialogClass[] = L"#32770";
 // Every claim's name starts so; the receiver opens no other object.
 const wchar_t kClaimPrefix[] = L"Local\\Yorvane hand-off ";
+// How many new names a later start tries before it gives up on an offer.
+constexpr int kClaimNameTries = 8;
 
 // A window's class name or text is compared whole: one character more than
 // the wanted text is read, so a longer one does not match.
@@ -44,12 +47,49 @@ BOOL CALLBACK CollectTaking(HWND hWnd, LPARAM lParam)
     return TRUE;
 }
 
+// The prefix and 128 random bits in hexadecimal, which no other process can
+// know beforehand; empty when the system gives no random bits.
 CString NewClaimName()
 {
-    static std::atomic<unsigned> s_nNext{0};
-    CString strName;
-    strName.Format(L"%ls%lu-%u", kClaimPrefix, ::GetCurrentProcessId(), s_nNext++);
+    BYTE bits[16] = {};
+    if (!BCRYPT_SUCCESS(::BCryptGenRandom(nullptr, bits, sizeof bits, BCRYPT_USE_SYSTEM_PREFERRED_RNG)))
+    {
+        return CString();
+    }
+    CString strName(kClaimPrefix);
+    for (const BYTE b : bits)
+    {
+        CString strByte;
+        strByte.Format(L"%02x", b);
+        strName += strByte;
+    }
     return strName;
+}
+
+// The pieces of data another process sent, read no further than the bytes it
+// sent: each ends at a null, an unended last piece at the end of the data.
+std::vector<CString> PiecesOf(const COPYDATASTRUCT& data)
+{
+    std::vector<CString> pieces;
+    if (!data.lpData)
+    {
+        return pieces;
+    }
+    const wchar_t* pText = static_cast<const wchar_t*>(data.lpData);
+    const size_t nMax = data.cbData / sizeof(wchar_t);
+    size_t nStart = 0;
+    for (size_t i = 0; i <= nMax; ++i)
+    {
+        if (i == nMax || pText[i] == L'\0')
+        {
+            if (i > nStart || i < nMax)
+            {
+                pieces.emplace_back(pText + nStart, static_cast<int>(i - nStart));
+            }
+            nStart = i + 1;
+        }
+    }
+    return pieces;
 }
 
 } // namespace
@@ -73,10 +113,31 @@ std::vector<HWND> FindTakingDialogs()
     return found;
 }
 
+afx::KernelHandle CreateClaim(const std::function<CString()>& nextName, CString& strName)
+{
+    for (int i = 0; i < kClaimNameTries; ++i)
+    {
+        const CString strTry = nextName();
+        if (strTry.IsEmpty())
+        {
+            break;
+        }
+        // An object of that name already there (of any kind) is another's:
+        // its count, if it has one, is not this offer's to give.
+        afx::KernelHandle claim(::CreateSemaphoreW(nullptr, 1, 1, strTry));
+        if (claim && ::GetLastError() != ERROR_ALREADY_EXISTS)
+        {
+            strName = strTry;
+            return claim;
+        }
+    }
+    return afx::KernelHandle();
+}
+
 Offer OfferFiles(HWND hDialog, const std::vector<CString>& paths, DWORD timeoutMs)
 {
-    const CString strClaim = NewClaimName();
-    const afx::KernelHandle claim(::CreateSemaphoreW(nullptr, 1, 1, strClaim));
+    CString strClaim;
+    const afx::KernelHandle claim = CreateClaim(NewClaimName, strClaim);
     if (!claim)
     {
         return Offer::NoAnswer;
@@ -115,27 +176,11 @@ Offer OfferFiles(HWND hDialog, const std::vector<CString>& paths, DWORD timeoutM
 bool TakeOffer(const COPYDATASTRUCT* pData, std::vector<CString>& paths)
 {
     paths.clear();
-    if (!pData || pData->dwData != kOfferMark || !pData->lpData)
+    if (!pData || pData->dwData != kOfferMark)
     {
         return false;
     }
-    // The data comes from another process: read no further than the bytes it
-    // sent. Each piece ends at a null; an unended last piece ends there too.
-    const wchar_t* pText = static_cast<const wchar_t*>(pData->lpData);
-    const size_t nMax = pData->cbData / sizeof(wchar_t);
-    std::vector<CString> pieces;
-    size_t nStart = 0;
-    for (size_t i = 0; i <= nMax; ++i)
-    {
-        if (i == nMax || pText[i] == L'\0')
-        {
-            if (i > nStart || i < nMax)
-            {
-                pieces.emplace_back(pText + nStart, static_cast<int>(i - nStart));
-            }
-            nStart = i + 1;
-        }
-    }
+    const std::vector<CString> pieces = PiecesOf(*pData);
     if (pieces.empty() || pieces.front().Left(static_cast<int>(std::wcslen(kClaimPrefix))) != kClaimPrefix)
     {
         return false;
@@ -153,6 +198,21 @@ bool TakeOffer(const COPYDATASTRUCT* pData, std::vector<CString>& paths)
         {
             paths.push_back(pieces[i]);
         }
+    }
+    return true;
+}
+
+bool TakeCommandLine(const COPYDATASTRUCT* pData, CString& strCommandLine)
+{
+    strCommandLine.Empty();
+    if (!pData || pData->dwData != 0)
+    {
+        return false;
+    }
+    const std::vector<CString> pieces = PiecesOf(*pData);
+    if (!pieces.empty())
+    {
+        strCommandLine = pieces.front();
     }
     return true;
 }

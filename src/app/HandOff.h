@@ -7,16 +7,23 @@
 // null, and waits for the answer within a time bound.
 //
 // The claim settles who owns the files when the answer comes too late: it is a
-// semaphore of one count that the later start creates before sending. The
+// semaphore of one count that the later start creates before sending, under a
+// name with 128 random bits, new (an object of that name already there is
+// never taken for it), so that no other process can make it first. The
 // running copy takes the files only by taking that count; a later start whose
 // send failed or timed out takes it back itself, and then the files are its
 // own to report. So a file is imported by the running copy or reported by the
 // later start, never both and never neither.
+//
+// An older sender (an earlier version of the program) hands its command line
+// over as it is, unmarked (dwData 0), and waits in SendMessageW without ever
+// sending it again: it has no claim, and needs none.
 #pragma once
 
 #include "afx/Handles.h"
 #include "afx/String.h"
 
+#include <functional>
 #include <vector>
 
 namespace handoff
@@ -47,5 +54,14 @@ Offer OfferFiles(HWND hDialog, const std::vector<CString>& paths, DWORD timeoutM
 // False, and nothing taken, for data that is not an offer of this program or
 // whose sender has taken its files back.
 bool TakeOffer(const COPYDATASTRUCT* pData, std::vector<CString>& paths);
+
+// The receiving side of an older sender: its command line, read no further
+// than the bytes sent. False for data that is no such command line.
+bool TakeCommandLine(const COPYDATASTRUCT* pData, CString& strCommandLine);
+
+// Creates an offer's claim under the first name from nextName that names no
+// object yet (a few are tried); strName is that name. Empty when none is new,
+// nextName gives an empty name, or the system refuses.
+afx::KernelHandle CreateClaim(const std::function<CString()>& nextName, CString& strName);
 
 } // namespace handoff

@@ -1,7 +1,13 @@
 // Registration of this program as the open command of both iEPG file kinds:
-// machine-wide under HKEY_CLASSES_ROOT (which takes administrator rights), or,
-// when that is refused, for this user under HKEY_CURRENT_USER\Software\Classes,
-// the per-user view of the same keys that needs no rights.
+// machine-wide in the machine's classes (HKEY_LOCAL_MACHINE\Software\Classes,
+// which takes administrator rights), or, when that is refused, for this user
+// in HKEY_CURRENT_USER\Software\Classes, which needs none.
+//
+// Windows shows the two merged as HKEY_CLASSES_ROOT, where this user's keys
+// take precedence, and a write through HKEY_CLASSES_ROOT goes to this user's
+// copy of a key that this user has. So the machine's classes are opened by
+// their own name, and a machine-wide registration removes this user's own
+// keys of an earlier registration of Yorvane: one registration is in force.
 #pragma once
 
 #include "afx/Types.h"
@@ -9,9 +15,13 @@
 // Where the registration took hold.
 enum class IepgRegistration
 {
-    MachineWide, // every key under HKEY_CLASSES_ROOT
-    ThisUser,    // the machine-wide keys were refused; every key for this user
-    Failed,      // neither place took every key
+    MachineWide, // every key in the machine's classes; no key of this user's own names Yorvane
+    // Every key in the machine's classes, but this user's own earlier
+    // registration of Yorvane could not be removed: for this user it stays
+    // in force.
+    MachineWideUserKept,
+    ThisUser, // the machine's classes were refused; every key for this user
+    Failed,   // neither place took every key
 };
 
 // Writes the open command of both kinds with this executable's path, first
@@ -19,9 +29,9 @@ enum class IepgRegistration
 // shell that file associations changed when either took every key.
 IepgRegistration RegisterIepgHandlers();
 
-// The keys of both kinds under one root: HKEY_CLASSES_ROOT, or this user's
-// "Software\Classes" key. FALSE when either writer could not create or open
-// one of its keys; the other writer runs all the same.
+// The keys of both kinds under one classes key: the machine's or this user's
+// "Software\Classes". FALSE when either writer could not create or open one
+// of its keys; the other writer runs all the same.
 BOOL RegisterIepgHandlersUnder(HKEY hClasses, LPCWSTR lpszCommand);
 
 // The open command of the analog kind ("tvpifile"). FALSE when its key cannot

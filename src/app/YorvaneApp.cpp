@@ -4,6 +4,7 @@
 #include "app/HandOff.h"
 #include "app/YorvaneDlg.h"
 
+#include "afx/Environment.h"
 #include "afx/LibrarySearch.h"
 
 #include <commctrl.h>
@@ -20,8 +21,11 @@ namespace
 
 // How long a later start keeps offering its files (while a copy runs that has
 // no window to take them: it is starting, or ending; or while the running copy
-// does not answer), and how long it waits between two tries.
-constexpr ULONGLONG kHandOffBoundMs = 10000;
+// does not answer), and how long it waits between two tries. The environment
+// variable YORVANE_HANDOFF_WAIT_MS (milliseconds) shortens the bound, for
+// tests that wait it out; it cannot make it longer.
+constexpr DWORD kHandOffBoundMs = 10000;
+const wchar_t kHandOffWaitVariable[] = L"YORVANE_HANDOFF_WAIT_MS";
 constexpr DWORD kHandOffRetryMs = 50;
 
 } // namespace
@@ -50,6 +54,7 @@ BOOL CYorvaneApp::InitInstance()
     // whether one runs, so two starts at once cannot both be the first. A
     // later start holds no handle while it waits: when the running copy
     // ends, its mutex goes, and the next try makes this start the first.
+    const ULONGLONG bound = afx::ShortenedBound(kHandOffWaitVariable, kHandOffBoundMs);
     const ULONGLONG tStart = ::GetTickCount64();
     for (;;)
     {
@@ -73,11 +78,11 @@ BOOL CYorvaneApp::InitInstance()
         // Another copy runs (access is denied when it runs with rights this
         // one lacks).
         const ULONGLONG elapsed = ::GetTickCount64() - tStart;
-        if (elapsed < kHandOffBoundMs && HandOff(files, static_cast<DWORD>(kHandOffBoundMs - elapsed)))
+        if (elapsed < bound && HandOff(files, static_cast<DWORD>(bound - elapsed)))
         {
             return FALSE;
         }
-        if (::GetTickCount64() - tStart >= kHandOffBoundMs)
+        if (::GetTickCount64() - tStart >= bound)
         {
             // A copy still runs and did not take the files: it has no window
             // to take them, or does not answer. Without a file nothing is lost.

@@ -1,6 +1,7 @@
 #include "app/YorvaneDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/CommandLine.h"
 #include "app/HandOff.h"
 #include "app/IepgHandlers.h"
 #include "magictv/mAgicTV.h"
@@ -57,6 +58,11 @@ void CYorvaneDlg::ShowMessage(LPCWSTR lpszText)
 BOOL CYorvaneDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The dialog owns every message and window of the start, also while it is
+    // not shown (a start with a file never shows it), and the system places a
+    // message box on its owner's monitor: from the first, the dialog stands
+    // in the middle of the monitor where the user is.
+    CenterWindow();
 
     if (CMenu* pSysMenu = GetSystemMenu(FALSE))
     {
@@ -242,7 +248,9 @@ BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
         return FALSE;
     }
     std::vector<CString> paths;
-    if (!handoff::TakeOffer(pCopyDataStruct, paths))
+    CString strCommandLine;
+    const bool bOffer = handoff::TakeOffer(pCopyDataStruct, paths);
+    if (!bOffer && !handoff::TakeCommandLine(pCopyDataStruct, strCommandLine))
     {
         return FALSE;
     }
@@ -250,6 +258,17 @@ BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
     // start would offer the same files again.
     try
     {
+        if (!bOffer)
+        {
+            // An older sender's command line, split as this program's own.
+            // Its relative paths can only be read against this copy's folder.
+            paths = FilesOfCommandLine(strCommandLine);
+        }
+        if (paths.empty())
+        {
+            // Started again without a file: the user wants to see the program.
+            ComeForward();
+        }
         m_pendingFiles.insert(m_pendingFiles.end(), paths.begin(), paths.end());
         if (!m_bImporting && !m_pendingFiles.empty())
         {
@@ -264,11 +283,37 @@ BOOL CYorvaneDlg::OnCopyData(HWND, COPYDATASTRUCT* pCopyDataStruct)
     return TRUE;
 }
 
+void CYorvaneDlg::ComeForward()
+{
+    // The window the user deals with: the dialog, or the window it shows
+    // meanwhile (a message, the about box, the update dialog). A start with
+    // files never shows the dialog; its import's windows come forward as
+    // they open.
+    const HWND hWnd = ::GetLastActivePopup(m_hWnd);
+    if (!::IsWindowVisible(hWnd))
+    {
+        return;
+    }
+    if (IsIconic())
+    {
+        ShowWindow(SW_RESTORE);
+    }
+    // The later start let this process come to the front.
+    ::SetForegroundWindow(hWnd);
+}
+
 void CYorvaneDlg::OnBnClickedOk()
 {
+    // The user is told where the registration is in force.
     switch (RegisterIepgHandlers())
     {
     case IepgRegistration::MachineWide:
+        ShowMessage(L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しました。");
+        break;
+    case IepgRegistration::MachineWideUserKept:
+        // This user's own earlier registration takes precedence for this user.
+        ShowMessage(L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しましたが、"
+                    L"このユーザーだけの以前の登録を消せなかったため、このユーザーにはそちらが使われます。");
         break;
     case IepgRegistration::ThisUser:
         // Without administrator rights: it works, but only for this user.

@@ -57,6 +57,10 @@ protected:
     // file was left as it was, because it could not be read or replaced.
     void ReportScheduleWrite();
 
+    // Brings the dialog (restored when minimised), or the window it shows,
+    // to the front; nothing while the dialog is not shown.
+    void ComeForward();
+
     // Every message of this dialog: caption "Yorvane", information icon.
     void ShowMessage(LPCWSTR lpszText);
 

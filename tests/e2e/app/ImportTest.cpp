@@ -18,6 +18,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <set>
 #include <string>
@@ -230,8 +231,9 @@ protected:
     }
 
     // Imports the same programme again under a new title and description:
-    // the update dialog opens in the middle of the screen (the main dialog
-    // that owns it is not shown), showing the reservation as stored.
+    // the update dialog opens in the middle of the monitor where the user is
+    // (the main dialog that owns it is not shown), showing the reservation as
+    // stored.
     HWND OpenUpdateDialog(ui::Process& yorvane, Programme again)
     {
         again.title = L"新しい番組名";
@@ -240,8 +242,7 @@ protected:
         HWND dialog = ui::WaitForWindow(kUpdateTitle, kWindowTimeoutMs);
         if (dialog)
         {
-            // The test desktop has one monitor.
-            EXPECT_TRUE(IsCentredOn(dialog, WorkAreaAt(POINT{0, 0})));
+            EXPECT_TRUE(IsCentredOn(dialog, WorkAreaAtCursor()));
             EXPECT_EQ(ui::ControlText(dialog, IDC_STATION), kStation);
             EXPECT_EQ(ui::ControlText(dialog, IDC_CUR_TITLE), L"最初の番組名");
             EXPECT_EQ(ui::ControlText(dialog, IDC_NEW_TITLE), L"新しい番組名");
@@ -1649,18 +1650,22 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
         scene.WriteState(state);
 
         std::vector<std::wstring> paths;
+        std::vector<std::wstring> titles;
         for (int i = 0; i <= starts; ++i)
         {
             Programme programme;
             programme.start = NowIn(120 + 60 * i);
             programme.title = L"負荷" + std::to_wstring(round) + L"-" + std::to_wstring(i);
+            titles.push_back(programme.title);
             paths.push_back(scene.WriteFile(L"load" + std::to_wstring(round) + L"-" + std::to_wstring(i) + L".tvpid",
                                             Tvpid(programme)));
         }
 
-        // Answers every message of the program, counting them.
+        // Answers every message of the program, counting them by the process
+        // that shows them: a later start's message is about its own file.
         std::atomic<bool> done{false};
-        std::atomic<int> messages{0};
+        std::mutex shownLock;
+        std::map<DWORD, int> shown;
         std::thread answerer(
             [&]
             {
@@ -1671,7 +1676,12 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
                     {
                         if (ui::IsMessageBox(hwnd) && seen.insert(hwnd).second)
                         {
-                            ++messages;
+                            DWORD processId = 0;
+                            ::GetWindowThreadProcessId(hwnd, &processId);
+                            {
+                                std::lock_guard<std::mutex> lock(shownLock);
+                                ++shown[processId];
+                            }
                             ui::PressButton(hwnd, IDOK);
                         }
                     }
@@ -1718,14 +1728,47 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
         done = true;
         answerer.join();
         EXPECT_TRUE(firstEnded) << "the running copy did not end";
-        const size_t reserved = Reservations(scene).size();
-        EXPECT_EQ(static_cast<int>(reserved) + messages.load(), starts + 1)
+
+        // Each file's ends: its reservation, found by its title, and its later
+        // start's message. The running copy's messages name no file: each
+        // stands for one file it took and could not reserve. So no file may
+        // come to two ends, and the files that came to none must be exactly
+        // as many as the running copy's messages.
+        std::vector<int> ends(titles.size(), 0);
+        size_t reserved = 0;
+        for (const standin::Reservation& reservation : Reservations(scene))
+        {
+            const auto title = std::find(titles.begin(), titles.end(), reservation.strTitle);
+            ASSERT_NE(title, titles.end()) << "a reservation of no file of this round";
+            ++ends[static_cast<size_t>(title - titles.begin())];
+            ++reserved;
+        }
+        int copyMessages = 0;
+        int messages = 0;
+        for (const auto& [processId, count] : shown)
+        {
+            messages += count;
+            if (processId == first.Id())
+            {
+                copyMessages = count;
+                continue;
+            }
+            const auto it = std::find_if(later.begin(), later.end(),
+                                         [id = processId](const auto& process) { return process->Id() == id; });
+            ASSERT_NE(it, later.end()) << "a message of a process that is no start of this round";
+            ends[static_cast<size_t>(it - later.begin()) + 1] += count;
+        }
+        for (size_t i = 0; i < ends.size(); ++i)
+        {
+            EXPECT_LE(ends[i], 1) << "file " << i << " became a reservation and a message, or two of either";
+        }
+        EXPECT_EQ(std::count(ends.begin(), ends.end(), 0), copyMessages)
             << "a file became neither a reservation nor a message";
 
         std::sort(took.begin(), took.end());
         std::cout << "round " << round << ": " << endedCount << " later starts ended of " << starts
                   << "; their time to end: median " << (took.empty() ? 0 : took[took.size() / 2]) << " ms, slowest "
-                  << slowest << " ms; " << reserved << " reservations, " << messages.load() << " messages of "
-                  << starts + 1 << " files; round took " << ::GetTickCount64() - roundStart << " ms" << std::endl;
+                  << slowest << " ms; " << reserved << " reservations, " << messages << " messages of " << starts + 1
+                  << " files; round took " << ::GetTickCount64() - roundStart << " ms" << std::endl;
     }
 }

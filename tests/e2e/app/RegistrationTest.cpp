@@ -14,9 +14,13 @@ const wchar_t* const kWrittenKeys[] = {
     L"MIME\\Database\\Content Type\\application/x-tv-program-digital-info",
 };
 
-const wchar_t kUserClasses[] = L"Software\\Classes\\";
+// The machine's classes (under HKEY_LOCAL_MACHINE) and this user's (under
+// HKEY_CURRENT_USER), which HKEY_CLASSES_ROOT shows merged on Windows.
+const wchar_t kClasses[] = L"Software\\Classes\\";
 
-// The test prefix's HKEY_CLASSES_ROOT and this user's classes hold none of the
+const wchar_t kMachineWide[] = L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しました。";
+
+// The test prefix's classes, the machine's and this user's, hold none of the
 // iEPG keys before and after each test.
 class RegistrationTest : public testing::Test
 {
@@ -29,8 +33,20 @@ protected:
         for (const wchar_t* key : kWrittenKeys)
         {
             ::RegDeleteTreeW(HKEY_CLASSES_ROOT, key);
-            ::RegDeleteTreeW(HKEY_CURRENT_USER, (kUserClasses + std::wstring(key)).c_str());
+            ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (kClasses + std::wstring(key)).c_str());
+            ::RegDeleteTreeW(HKEY_CURRENT_USER, (kClasses + std::wstring(key)).c_str());
         }
+    }
+
+    static bool Exists(HKEY root, const std::wstring& key)
+    {
+        HKEY hKey = nullptr;
+        if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+        {
+            return false;
+        }
+        ::RegCloseKey(hKey);
+        return true;
     }
 
     static std::wstring Text(HKEY root, const std::wstring& key, const wchar_t* name)
@@ -43,7 +59,11 @@ protected:
         }
         return buffer;
     }
-    static std::wstring Text(const wchar_t* key, const wchar_t* name) { return Text(HKEY_CLASSES_ROOT, key, name); }
+    // A value of the machine's classes.
+    static std::wstring Text(const wchar_t* key, const wchar_t* name)
+    {
+        return Text(HKEY_LOCAL_MACHINE, kClasses + std::wstring(key), name);
+    }
 
     // A volatile key: no lasting key can be created beneath it, as when the
     // user lacks the rights to write there.
@@ -67,12 +87,52 @@ TEST_F(RegistrationTest, OkRegistersTheProgramAsTheOpenCommandOfBothKinds)
     ASSERT_NE(dialog, nullptr);
 
     EXPECT_TRUE(ui::PressButton(dialog, IDOK));
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "the user was not told where the registration is";
+    EXPECT_EQ(ui::MessageBoxText(box), kMachineWide);
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
     const std::wstring command = L"\"" + scene.ProgramPath() + L"\" \"%1\"";
     EXPECT_EQ(Text(L"tvpifile\\shell\\open\\command", nullptr), command);
     EXPECT_EQ(Text(L"tvpidfile\\shell\\open\\command", nullptr), command);
     EXPECT_EQ(Text(L".tvpid", nullptr), L"tvpidfile");
+}
+
+// After a registration for this user alone, a machine-wide one (run as
+// administrator) removes this user's keys of Yorvane, which would take
+// precedence over the machine's, and says where the registration is now.
+TEST_F(RegistrationTest, AMachineWideRegistrationTakesOverFromOneForThisUser)
+{
+    const std::wstring user = kClasses;
+    const std::wstring earlier = L"\"C:\\Users\\me\\Downloads\\Yorvane.exe\" \"%1\"";
+    for (const wchar_t* key : {L"tvpifile\\shell\\open\\command", L"tvpidfile\\shell\\open\\command"})
+    {
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, (user + key).c_str(), nullptr, REG_SZ, earlier.c_str(),
+                                    static_cast<DWORD>((earlier.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+    }
+    const wchar_t type[] = L"tvpidfile";
+    ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, (user + L".tvpid").c_str(), nullptr, REG_SZ, type, sizeof type),
+              ERROR_SUCCESS);
+
+    Scene scene(Scene::StandIn::Present);
+    ui::Process yorvane;
+    HWND dialog = scene.StartToMainDialog(yorvane);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
+    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "the user was not told where the registration is";
+    EXPECT_EQ(ui::MessageBoxText(box), kMachineWide);
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+
+    const std::wstring command = L"\"" + scene.ProgramPath() + L"\" \"%1\"";
+    EXPECT_EQ(Text(L"tvpifile\\shell\\open\\command", nullptr), command);
+    EXPECT_EQ(Text(L"tvpidfile\\shell\\open\\command", nullptr), command);
+    EXPECT_FALSE(Exists(HKEY_CURRENT_USER, user + L"tvpifile"));
+    EXPECT_FALSE(Exists(HKEY_CURRENT_USER, user + L"tvpidfile"));
+    EXPECT_FALSE(Exists(HKEY_CURRENT_USER, user + L".tvpid"));
 }
 
 TEST_F(RegistrationTest, CancelWritesNothing)
@@ -89,7 +149,7 @@ TEST_F(RegistrationTest, CancelWritesNothing)
 
 TEST_F(RegistrationTest, WithoutRightsForTheMachineTheProgramRegistersForThisUserAndSaysSo)
 {
-    Refuse(HKEY_CLASSES_ROOT, L"tvpifile\\shell\\open");
+    Refuse(HKEY_LOCAL_MACHINE, kClasses + std::wstring(L"tvpifile\\shell\\open"));
 
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
@@ -104,7 +164,7 @@ TEST_F(RegistrationTest, WithoutRightsForTheMachineTheProgramRegistersForThisUse
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the registration worked: the dialog closes";
 
     const std::wstring command = L"\"" + scene.ProgramPath() + L"\" \"%1\"";
-    const std::wstring user = kUserClasses;
+    const std::wstring user = kClasses;
     EXPECT_EQ(Text(HKEY_CURRENT_USER, user + L"tvpifile\\shell\\open\\command", nullptr), command);
     EXPECT_EQ(Text(HKEY_CURRENT_USER, user + L"tvpidfile\\shell\\open\\command", nullptr), command);
     EXPECT_EQ(Text(HKEY_CURRENT_USER, user + L".tvpid", nullptr), L"tvpidfile");
@@ -113,8 +173,8 @@ TEST_F(RegistrationTest, WithoutRightsForTheMachineTheProgramRegistersForThisUse
 TEST_F(RegistrationTest, AFailedRegistrationIsToldAndTheDialogStays)
 {
     // Neither the machine's keys nor this user's can be written.
-    Refuse(HKEY_CLASSES_ROOT, L"tvpifile\\shell\\open");
-    Refuse(HKEY_CURRENT_USER, kUserClasses + std::wstring(L"tvpifile\\shell\\open"));
+    Refuse(HKEY_LOCAL_MACHINE, kClasses + std::wstring(L"tvpifile\\shell\\open"));
+    Refuse(HKEY_CURRENT_USER, kClasses + std::wstring(L"tvpifile\\shell\\open"));
 
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;

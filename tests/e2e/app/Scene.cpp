@@ -1,10 +1,11 @@
 #include "Scene.h"
 
+#include "afx/Handles.h"
+
 #include <shellapi.h>
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 const wchar_t kAppTitle[] = L"Yorvane";
@@ -154,8 +155,24 @@ bool Scene::Start(ui::Process& process, const std::wstring& argument, const std:
 
 std::string Scene::ReadFile(const std::wstring& name) const
 {
-    std::ifstream in(std::filesystem::path(m_folder + name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Shared for writing and deleting too, as the stand-in reads its state:
+    // the stand-in replaces that file by a rename, which fails while another
+    // process holds it open without sharing its deletion.
+    const afx::KernelHandle file(::CreateFileW((m_folder + name).c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    if (!file)
+    {
+        return bytes;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0)
+    {
+        bytes.append(buffer, got);
+    }
+    return bytes;
 }
 
 void Scene::RedirectDataFolder()

@@ -67,12 +67,33 @@ const wchar_t kMissingFile[] = L"\"C:\\nowhere\\programme.tvpid\"";
 
 const wchar_t kMissingPath[] = L"C:\\nowhere\\programme.tvpid";
 
+// An analog iEPG file of a programme long over: read, it gets the message
+// below; a file that is not read gets kUnreadable.
+const char kOverProgramme[] = "Content-type: application/x-tv-program-info; charset=shift_jis\r\n"
+                              "version: 1\r\nstation: NHK\r\nyear: 2009\r\nmonth: 4\r\ndate: 5\r\n"
+                              "start: 21:00\r\nend: 21:54\r\nprogram-title: Over\r\n\r\n";
+const wchar_t kOver[] = L"予約内時間が過ぎています。";
+
+// The bound within which a later start hands its files over, shortened for
+// the tests that wait it out (the programs a test starts inherit it).
+constexpr DWORD kShortHandOffMs = 1000;
+class ShortHandOff
+{
+public:
+    ShortHandOff() { ::SetEnvironmentVariableW(L"YORVANE_HANDOFF_WAIT_MS", L"1000"); }
+    ~ShortHandOff() { ::SetEnvironmentVariableW(L"YORVANE_HANDOFF_WAIT_MS", nullptr); }
+    ShortHandOff(const ShortHandOff&) = delete;
+    ShortHandOff& operator=(const ShortHandOff&) = delete;
+};
+
 // A hidden top-level window of the test titled Yorvane, on a thread of its
 // own: a running copy's main dialog as a later start sees it (the system's
 // dialog class, marked as taking files), or another program's window that
 // carries the same title. The running copy records the paths an offer brings,
-// taking them or not as it is told to answer; one that hangs keeps its
-// messages waiting until Resume.
+// taking them or not as it is told to answer; one that hangs stops in the
+// offer's message until Resume, and only then tries to take the files. (A
+// thread that reads its messages late would show the same on Windows; Wine
+// withdraws a sent message that was not read when its sender gave up.)
 class TitledWindow
 {
 public:
@@ -81,7 +102,7 @@ public:
         RunningCopy,    // takes the files and answers TRUE
         ClaimsButFails, // takes the files, then answers FALSE (an error after taking)
         Refuses,        // takes nothing and answers FALSE
-        Hung,           // dispatches nothing until Resume, then takes the files
+        Hung,           // stops in the offer until Resume, then takes the files
         OtherProgram,   // plain window of another program: never offered anything
     };
 
@@ -111,7 +132,6 @@ public:
                     handoff::MarkTaking(m_hwnd, true);
                 }
                 ::SetEvent(ready);
-                ::WaitForSingleObject(m_resume, INFINITE);
                 MSG msg;
                 while (::GetMessageW(&msg, nullptr, 0, 0) > 0)
                 {
@@ -132,7 +152,7 @@ public:
     TitledWindow& operator=(const TitledWindow&) = delete;
 
     HWND Handle() const { return m_hwnd; }
-    // A hung copy dispatches its messages again.
+    // A hung copy goes on with the offer it stopped in.
     void Resume() { ::SetEvent(m_resume); }
     // The paths of every offer taken, and how many offers came.
     std::vector<std::wstring> Received() const
@@ -169,6 +189,7 @@ private:
         auto* self = reinterpret_cast<TitledWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         if (message == WM_COPYDATA && self)
         {
+            ::WaitForSingleObject(self->m_resume, INFINITE);
             std::vector<CString> paths;
             bool bTaken = false;
             if (self->m_kind != Kind::Refuses)
@@ -348,6 +369,7 @@ TEST(StartupTest, ALaterStartRunsAsTheFirstOnceTheRunningCopyHasEnded)
 TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
 {
     Scene scene(Scene::StandIn::Present);
+    const ShortHandOff bound;
     // A running copy that never shows a dialog.
     HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
     ASSERT_NE(mutex, nullptr);
@@ -357,10 +379,10 @@ TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
     ASSERT_TRUE(scene.Start(withFile, kMissingFile));
     ASSERT_TRUE(scene.Start(withoutFile));
 
-    // The program tries for 10 seconds.
-    HWND box = ui::WaitForWindow(kAppTitle, 10000 + kWindowTimeoutMs, ui::IsMessageBox);
+    // The program tries until its bound.
+    HWND box = ui::WaitForWindow(kAppTitle, kShortHandOffMs + kWindowTimeoutMs, ui::IsMessageBox);
     ASSERT_NE(box, nullptr) << "the later start gave up without a word";
-    EXPECT_GE(::GetTickCount64() - started, 9000u);
+    EXPECT_GE(::GetTickCount64() - started, kShortHandOffMs * 9 / 10);
     EXPECT_EQ(ui::MessageBoxText(box), L"Yorvaneにファイルを渡せませんでした。");
     EXPECT_TRUE(ui::HasIcon(box));
     EXPECT_TRUE(ui::PressButton(box, IDOK));
@@ -379,6 +401,7 @@ TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
 TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
 {
     Scene scene(Scene::StandIn::Present);
+    const ShortHandOff bound;
     HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
     ASSERT_NE(mutex, nullptr);
     TitledWindow hung(TitledWindow::Kind::Hung);
@@ -386,16 +409,21 @@ TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
     const ULONGLONG started = ::GetTickCount64();
     ui::Process later;
     ASSERT_TRUE(scene.Start(later, kMissingFile));
-    HWND box = ui::WaitForWindow(kAppTitle, 10000 + kWindowTimeoutMs, ui::IsMessageBox);
+    HWND box = ui::WaitForWindow(kAppTitle, kShortHandOffMs + kWindowTimeoutMs, ui::IsMessageBox);
     ASSERT_NE(box, nullptr) << "the later start still waits";
     const ULONGLONG took = ::GetTickCount64() - started;
-    EXPECT_GE(took, 9000u);
-    EXPECT_LT(took, 10000u + 5000u) << "beyond the bound of about 10 s";
+    EXPECT_GE(took, kShortHandOffMs * 9 / 10);
+    EXPECT_LT(took, kShortHandOffMs + 5000u) << "beyond its bound (and a cold start)";
     EXPECT_EQ(ui::MessageBoxText(box), L"Yorvaneにファイルを渡せませんでした。");
 
     // The running copy reads the offer now: the file is no longer its own.
     hung.Resume();
-    ::Sleep(500);
+    const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+    while (hung.Offers() == 0 && ::GetTickCount64() < deadline)
+    {
+        ::Sleep(20);
+    }
+    ASSERT_GE(hung.Offers(), 1) << "the late offer never reached the running copy";
     EXPECT_TRUE(hung.Received().empty()) << "the file was imported after the later start had reported it";
     EXPECT_TRUE(ui::PressButton(box, IDOK));
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
@@ -408,6 +436,7 @@ TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
 TEST(StartupTest, AnOfferTakenIsNeverMadeAgain)
 {
     Scene scene(Scene::StandIn::Present);
+    const ShortHandOff bound;
     HANDLE mutex = ::CreateMutexW(nullptr, FALSE, kMutexName);
     ASSERT_NE(mutex, nullptr);
     {
@@ -478,6 +507,199 @@ TEST(StartupTest, ARunningCopyWithoutMagicTvTakesNoFile)
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
     ExpectMessageAndAnswer(L"mAgicTV5がインストールされていません。");
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+}
+
+// A later start started in another folder names its file relative to that
+// folder, as a command prompt passes it: the running copy reads that file,
+// not one of its own folder's.
+TEST(StartupTest, ARelativePathIsReadFromTheLaterStartsFolder)
+{
+    Scene scene(Scene::StandIn::Present);
+    const std::wstring elsewhere = scene.Folder() + L"elsewhere";
+    ASSERT_TRUE(::CreateDirectoryW(elsewhere.c_str(), nullptr));
+    scene.WriteFile(L"elsewhere\\over.tvpi", kOverProgramme);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    ui::Process later;
+    ASSERT_TRUE(later.Start(L"\"" + scene.ProgramPath() + L"\" over.tvpi", elsewhere.c_str()));
+    ExpectMessageAndAnswer(kOver);
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+// An older sender hands its command line over as it is, unmarked (dwData 0),
+// and waits in SendMessageW without ever sending it again: the running copy
+// takes it as it takes its own command line.
+TEST(StartupTest, AnOlderSendersCommandLineIsTaken)
+{
+    Scene scene(Scene::StandIn::Present);
+    const std::wstring path = scene.WriteFile(L"over.tvpi", kOverProgramme);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    std::wstring line = L"\"" + path + L"\"";
+    COPYDATASTRUCT cds = {};
+    cds.cbData = static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t));
+    cds.lpData = line.data();
+    DWORD_PTR answer = FALSE;
+    ASSERT_TRUE(::SendMessageTimeoutW(dialog, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL,
+                                      kWindowTimeoutMs, &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(TRUE));
+    ExpectMessageAndAnswer(kOver);
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+// Nobody can make an offer's claim before the later start does: an object
+// made beforehand under a name built from the later start's process ID and a
+// count from 0, holding no count, leaves the file to the running copy (which
+// imports it) instead of to nobody.
+TEST(StartupTest, AClaimMadeBeforehandUnderAGuessableNameLosesNoFile)
+{
+    Scene scene(Scene::StandIn::Present);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    // The later start waits, suspended, until the names are taken.
+    std::wstring command = L"\"" + scene.ProgramPath() + L"\" " + kMissingFile;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION later = {};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                 scene.Folder().c_str(), &startup, &later));
+    std::vector<HANDLE> taken;
+    for (int count = 0; count < 4; ++count)
+    {
+        const std::wstring name =
+            L"Local\\Yorvane hand-off " + std::to_wstring(later.dwProcessId) + L"-" + std::to_wstring(count);
+        taken.push_back(::CreateSemaphoreW(nullptr, 0, 1, name.c_str()));
+    }
+    ::ResumeThread(later.hThread);
+
+    ExpectMessageAndAnswer(kUnreadable);
+    EXPECT_EQ(::WaitForSingleObject(later.hProcess, kExitTimeoutMs), WAIT_OBJECT_0);
+    ::TerminateProcess(later.hProcess, 1);
+    ::CloseHandle(later.hThread);
+    ::CloseHandle(later.hProcess);
+    for (HANDLE semaphore : taken)
+    {
+        ::CloseHandle(semaphore);
+    }
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+// Any program on the desktop can offer any path. A pipe is no iEPG file: the
+// running copy says at once that it cannot read it, instead of reading from
+// the pipe, or waiting on it, as from a file.
+TEST(StartupTest, AHandedOverPipeIsNotReadAsAFile)
+{
+    Scene scene(Scene::StandIn::Present);
+    const std::wstring pipe = L"\\\\.\\pipe\\yorvane-e2e-" + std::to_wstring(::GetCurrentProcessId());
+    // A pipe that never sends anything: reading it would wait for good.
+    HANDLE server =
+        ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+
+    ui::Process later;
+    ASSERT_TRUE(scene.Start(later, L"\"" + pipe + L"\""));
+    ExpectMessageAndAnswer(kUnreadable);
+    EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+    ::CloseHandle(server);
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+}
+
+namespace
+{
+
+// Whether one top-level window is above another.
+bool IsAbove(HWND upper, HWND lower)
+{
+    for (HWND hwnd = ::GetWindow(upper, GW_HWNDNEXT); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT))
+    {
+        if (hwnd == lower)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// A second start without a file brings the running copy's dialog to the
+// front, restored when it was minimised, as single-instance programs do.
+TEST(StartupTest, ALaterStartWithoutAFileBringsTheRunningCopyForward)
+{
+    Scene scene(Scene::StandIn::Present);
+    ui::Process first;
+    HWND dialog = scene.StartToMainDialog(first);
+    ASSERT_NE(dialog, nullptr);
+    RECT rect = {};
+    ::GetWindowRect(dialog, &rect);
+    const POINT middle = {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+
+    auto pump = [](DWORD ms)
+    {
+        const ULONGLONG until = ::GetTickCount64() + ms;
+        do
+        {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                ::DispatchMessageW(&msg);
+            }
+            ::Sleep(20);
+        } while (::GetTickCount64() < until);
+    };
+    for (const bool minimised : {false, true})
+    {
+        SCOPED_TRACE(minimised ? "minimised" : "behind another program's window");
+        // Another program in front, over the dialog.
+        HWND other = ::CreateWindowExW(0, L"EDIT", L"another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, middle.x - 300,
+                                       middle.y - 200, 600, 400, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(other, nullptr);
+        if (minimised)
+        {
+            ::ShowWindowAsync(dialog, SW_MINIMIZE);
+        }
+        ::SetForegroundWindow(other);
+        pump(500);
+        ASSERT_EQ(::IsIconic(dialog), minimised ? TRUE : FALSE);
+        ASSERT_NE(::GetForegroundWindow(), dialog);
+        ASSERT_TRUE(IsAbove(other, dialog));
+
+        ui::Process later;
+        ASSERT_TRUE(scene.Start(later));
+        EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+        const ULONGLONG deadline = ::GetTickCount64() + kWindowTimeoutMs;
+        while ((::GetForegroundWindow() != dialog || !IsAbove(dialog, other)) && ::GetTickCount64() < deadline)
+        {
+            pump(50);
+        }
+        EXPECT_EQ(::GetForegroundWindow(), dialog) << "the running copy stayed behind";
+        EXPECT_FALSE(::IsIconic(dialog));
+        EXPECT_TRUE(IsAbove(dialog, other)) << "the dialog is not on top";
+        EXPECT_EQ(ui::FindWindows(kAppTitle).size(), 1u) << "something besides the dialog showed";
+
+        ::DestroyWindow(other);
+    }
+
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
 }
 
 namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,23 @@ std::vector<std::wstring> Files(const std::wstring& line)
     }
     return files;
 }
+
+// The process's current folder for the length of a test.
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const std::wstring& folder)
+    {
+        ::GetCurrentDirectoryW(MAX_PATH, m_before);
+        EXPECT_TRUE(::SetCurrentDirectoryW(folder.c_str()));
+    }
+    ~CurrentFolder() { ::SetCurrentDirectoryW(m_before); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    wchar_t m_before[MAX_PATH] = {};
+};
 
 } // namespace
 
@@ -40,6 +58,37 @@ TEST(CommandLineTest, SplitsAsWindowsDoesUnlessTheWholeNamesAFile)
         {"quoted and bare", L"\"C:\\x y\\a.tvpi\" C:\\b.tvpid", {L"C:\\x y\\a.tvpi", L"C:\\b.tvpid"}},
         {"an existing file with blanks, unquoted", blank, {blank}},
         {"an existing file, quoted, blanks around", L" \"" + blank + L"\" ", {blank}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Files(c.line), c.want);
+    }
+}
+
+// A later start hands its paths to a running copy whose current folder may be
+// another: every path leaves made full against the start's own folder.
+TEST(CommandLineTest, RelativePathsAreMadeFullAgainstTheCurrentFolder)
+{
+    TempDir dir;
+    std::filesystem::create_directory(dir / "sub");
+    const CurrentFolder current((dir / "sub").wstring());
+    const std::wstring sub = (dir / "sub").wstring();
+    const std::wstring top = dir.path().wstring();
+    dir.Write("sub\\with blank.tvpid", "x");
+    const std::wstring blank = sub + L"\\with blank.tvpid";
+
+    struct Case
+    {
+        const char* name;
+        std::wstring line;
+        std::vector<std::wstring> want;
+    } cases[] = {
+        {"bare and quoted", L"a.tvpid \"b c.tvpi\"", {sub + L"\\a.tvpid", sub + L"\\b c.tvpi"}},
+        {"into and out of folders",
+         L"x\\a.tvpid ..\\b.tvpid .\\c.tvpid",
+         {sub + L"\\x\\a.tvpid", top + L"\\b.tvpid", sub + L"\\c.tvpid"}},
+        {"an existing file with blanks, unquoted", L"with blank.tvpid", {blank}},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,10 @@
 #include "app/IepgHandlers.h"
 
+#include "afx/Handles.h"
+
 #include <gtest/gtest.h>
+
+#include <sddl.h>
 
 #include <string>
 #include <vector>
@@ -82,6 +86,26 @@ std::pair<DWORD, std::vector<BYTE>> Text(const std::wstring& text)
 
 const wchar_t kCommand[] = L"\"C:\\Program Files\\Yorvane\\Yorvane.exe\" \"%1\"";
 
+// The machine's classes and this user's, each a key of the test's own; the
+// registration writes "Software\Classes" beneath either.
+const wchar_t kMachineRoot[] = L"Software\\Yorvane Tests\\Machine";
+const wchar_t kUserRoot[] = L"Software\\Yorvane Tests\\User";
+
+// The command this test program registers.
+std::wstring ThisProgramsCommand()
+{
+    wchar_t path[520] = {};
+    ::GetModuleFileNameW(nullptr, path, 520);
+    return L"\"" + std::wstring(path) + L"\" \"%1\"";
+}
+
+void SetText(HKEY root, const wchar_t* key, const wchar_t* name, const std::wstring& text)
+{
+    ASSERT_EQ(::RegSetKeyValueW(root, key, name, REG_SZ, text.c_str(),
+                                static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+}
+
 } // namespace
 
 TEST(IepgHandlersTest, WritesEveryKeyAndValueOfBothKinds)
@@ -155,16 +179,70 @@ TEST(IepgHandlersTest, StopsAtAKeyItCannotCreate)
     }
 }
 
-TEST(IepgHandlersTest, CommandQuotesThisProgramsPath)
+// Machine-wide means the machine's own classes key: HKEY_CLASSES_ROOT would
+// write this user's copy of any key this user has.
+TEST(IepgHandlersTest, CommandQuotesThisProgramsPathInTheMachinesClasses)
 {
-    ClassesRootScene scene;
+    ClassesRootScene machine(HKEY_LOCAL_MACHINE, kMachineRoot);
+    ClassesRootScene user(HKEY_CURRENT_USER, kUserRoot);
     EXPECT_EQ(RegisterIepgHandlers(), IepgRegistration::MachineWide);
 
-    wchar_t path[520] = {};
-    ::GetModuleFileNameW(nullptr, path, 520);
-    const std::wstring want = L"\"" + std::wstring(path) + L"\" \"%1\"";
-    EXPECT_EQ(scene.Value(L"tvpifile\\shell\\open\\command", nullptr), Text(want));
-    EXPECT_EQ(scene.Value(L"tvpidfile\\shell\\open\\command", nullptr), Text(want));
+    const auto want = Text(ThisProgramsCommand());
+    EXPECT_EQ(machine.Value(L"Software\\Classes\\tvpifile\\shell\\open\\command", nullptr), want);
+    EXPECT_EQ(machine.Value(L"Software\\Classes\\tvpidfile\\shell\\open\\command", nullptr), want);
+    EXPECT_FALSE(user.Exists(L"Software\\Classes\\tvpidfile"));
+}
+
+// This user's own keys take precedence over the machine's. Once the machine's
+// are written, this user's keys of an earlier registration of Yorvane (from
+// any folder) go, so that the machine-wide one is in force; values and keys of
+// other programs stay.
+TEST(IepgHandlersTest, AMachineWideRegistrationRemovesThisUsersOwnKeysOfYorvane)
+{
+    ClassesRootScene machine(HKEY_LOCAL_MACHINE, kMachineRoot);
+    ClassesRootScene user(HKEY_CURRENT_USER, kUserRoot);
+    {
+        // An earlier registration for this user only, of a copy elsewhere.
+        afx::RegKey classes;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                    classes.put(), nullptr),
+                  ERROR_SUCCESS);
+        ASSERT_TRUE(RegisterIepgHandlersUnder(classes.get(), L"\"C:\\Users\\me\\Downloads\\YORVANE.EXE\" \"%1\""));
+    }
+    // Another program's verb of the digital type, and its own MIME value.
+    SetText(HKEY_CURRENT_USER, L"Software\\Classes\\tvpidfile\\shell\\print\\command", nullptr,
+            L"\"C:\\Viewer\\viewer.exe\" /p \"%1\"");
+    SetText(HKEY_CURRENT_USER,
+            L"Software\\Classes\\MIME\\Database\\Content Type\\application/x-tv-program-digital-info", L"CLSID",
+            L"{00000000-0000-0000-0000-000000000000}");
+
+    EXPECT_EQ(RegisterIepgHandlers(), IepgRegistration::MachineWide);
+    EXPECT_EQ(machine.Value(L"Software\\Classes\\tvpidfile\\shell\\open\\command", nullptr),
+              Text(ThisProgramsCommand()));
+
+    EXPECT_FALSE(user.Exists(L"Software\\Classes\\tvpifile")) << "the keys made on the way go too";
+    EXPECT_FALSE(user.Exists(L"Software\\Classes\\.tvpid"));
+    EXPECT_FALSE(user.Exists(L"Software\\Classes\\tvpidfile\\shell\\open"));
+    EXPECT_EQ(user.Value(L"Software\\Classes\\tvpidfile", nullptr).first, static_cast<DWORD>(REG_NONE));
+    EXPECT_EQ(user.Value(L"Software\\Classes\\tvpidfile", L"EditFlags").first, static_cast<DWORD>(REG_NONE));
+    EXPECT_EQ(user.Value(L"Software\\Classes\\tvpidfile\\shell\\print\\command", nullptr),
+              Text(L"\"C:\\Viewer\\viewer.exe\" /p \"%1\""));
+    const wchar_t mime[] = L"Software\\Classes\\MIME\\Database\\Content Type\\application/x-tv-program-digital-info";
+    EXPECT_EQ(user.Value(mime, L"Extension").first, static_cast<DWORD>(REG_NONE));
+    EXPECT_EQ(user.Value(mime, L"CLSID"), Text(L"{00000000-0000-0000-0000-000000000000}"));
+}
+
+// This user's open command of another program is this user's choice, not a
+// registration of Yorvane: it stays.
+TEST(IepgHandlersTest, AMachineWideRegistrationLeavesThisUsersOtherProgramAlone)
+{
+    ClassesRootScene machine(HKEY_LOCAL_MACHINE, kMachineRoot);
+    ClassesRootScene user(HKEY_CURRENT_USER, kUserRoot);
+    const std::wstring viewer = L"\"C:\\Program Files\\Viewer\\viewer.exe\" \"%1\"";
+    SetText(HKEY_CURRENT_USER, L"Software\\Classes\\tvpifile\\shell\\open\\command", nullptr, viewer);
+
+    EXPECT_EQ(RegisterIepgHandlers(), IepgRegistration::MachineWide);
+    EXPECT_EQ(user.Value(L"Software\\Classes\\tvpifile\\shell\\open\\command", nullptr), Text(viewer));
 }
 
 // Without the rights for the machine-wide keys, this user's view of the same
@@ -174,24 +252,49 @@ TEST(IepgHandlersTest, WithTheMachineWideKeysRefusedRegistersForThisUser)
     for (const bool userRefused : {false, true})
     {
         SCOPED_TRACE(userRefused ? "this user's keys refused too" : "this user's keys writable");
-        ClassesRootScene machine;
-        machine.MakeVolatile(L"tvpidfile\\shell\\open");
-        ClassesRootScene user(HKEY_CURRENT_USER, L"Software\\Yorvane Tests\\User");
+        ClassesRootScene machine(HKEY_LOCAL_MACHINE, kMachineRoot);
+        machine.MakeVolatile(L"Software\\Classes\\tvpidfile\\shell\\open");
+        ClassesRootScene user(HKEY_CURRENT_USER, kUserRoot);
         if (userRefused)
         {
             user.MakeVolatile(L"Software\\Classes\\tvpifile\\shell\\open");
         }
 
         EXPECT_EQ(RegisterIepgHandlers(), userRefused ? IepgRegistration::Failed : IepgRegistration::ThisUser);
-        EXPECT_FALSE(machine.Exists(L"tvpidfile\\shell\\open\\command"));
+        EXPECT_FALSE(machine.Exists(L"Software\\Classes\\tvpidfile\\shell\\open\\command"));
         if (!userRefused)
         {
-            wchar_t path[520] = {};
-            ::GetModuleFileNameW(nullptr, path, 520);
-            const auto want = Text(L"\"" + std::wstring(path) + L"\" \"%1\"");
+            const auto want = Text(ThisProgramsCommand());
             EXPECT_EQ(user.Value(L"Software\\Classes\\tvpifile\\shell\\open\\command", nullptr), want);
             EXPECT_EQ(user.Value(L"Software\\Classes\\tvpidfile\\shell\\open\\command", nullptr), want);
             EXPECT_EQ(user.Value(L"Software\\Classes\\.tvpid", nullptr), Text(L"tvpidfile"));
         }
     }
+}
+
+// This user's own earlier registration that cannot be removed (its key lets
+// nobody set or delete values) is still in force for this user: the result
+// says so.
+TEST(IepgHandlersTest, ThisUsersRegistrationThatCannotBeRemovedIsReported)
+{
+    ClassesRootScene machine(HKEY_LOCAL_MACHINE, kMachineRoot);
+    ClassesRootScene user(HKEY_CURRENT_USER, kUserRoot);
+    const wchar_t key[] = L"Software\\Classes\\tvpifile\\shell\\open\\command";
+    SetText(HKEY_CURRENT_USER, key, nullptr, L"\"C:\\Users\\me\\Yorvane.exe\" \"%1\"");
+    {
+        afx::RegKey command;
+        ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, WRITE_DAC, command.put()), ERROR_SUCCESS);
+        PSECURITY_DESCRIPTOR pSecurity = nullptr;
+        // Everyone: no KEY_SET_VALUE (0x2); everything else.
+        ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;0x2;;;WD)(A;;KA;;;WD)",
+                                                                           SDDL_REVISION_1, &pSecurity, nullptr));
+        EXPECT_EQ(::RegSetKeySecurity(command.get(), DACL_SECURITY_INFORMATION, pSecurity), ERROR_SUCCESS);
+        ::LocalFree(pSecurity);
+    }
+
+    EXPECT_EQ(RegisterIepgHandlers(), IepgRegistration::MachineWideUserKept);
+    EXPECT_EQ(machine.Value(L"Software\\Classes\\tvpifile\\shell\\open\\command", nullptr),
+              Text(ThisProgramsCommand()));
+    EXPECT_EQ(user.Value(L"Software\\Classes\\tvpifile\\shell\\open\\command", nullptr),
+              Text(L"\"C:\\Users\\me\\Yorvane.exe\" \"%1\""));
 }

@@ -6,6 +6,12 @@
 
 #include <string>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -83,3 +89,21 @@ TEST(StdioFileTest, DoesNotOpenMissingFilesOrOverlongPaths)
     EXPECT_FALSE(f.Open(padded.c_str()));
     EXPECT_TRUE(f.Open(path.c_str()));
 }
+
+#if !defined(_WIN32)
+// Only a file on disk is opened (the Windows twin refuses pipes and devices):
+// a FIFO is refused at once, whoever holds its other end.
+TEST(StdioFileTest, DoesNotOpenAFifo)
+{
+    TempDir dir;
+    const auto fifo = dir / "fifo.tvpid";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A holder of both ends, so that even an open that waits for a writer
+    // returns here.
+    const int holder = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(holder, 0);
+    CStdioFile f;
+    EXPECT_FALSE(f.Open(fifo.wstring().c_str()));
+    ::close(holder);
+}
+#endif
