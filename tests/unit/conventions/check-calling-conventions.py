@@ -726,10 +726,10 @@ def check_calls(objdump, exe, entries, callback_bytes):
                 reached.add(fetch)
                 n = entries[name]
                 if growth != n:
-                    shown = "'%s' at 0x%x" % (found.text, found.addr) if found else "not found before a branch"
+                    shown = "'%s' at 0x%x" % (found.text, found.addr) if found else "none before the next branch"
                     fail("%s calls %s through a pointer compiled for a callee that leaves its %d bytes of arguments: "
-                         "the first instruction after the call that uses esp is %s, not 'sub esp,0x%x'"
-                         % (where, name, n, shown, n))  # fmt: skip
+                         "the stack is not grown back with 'sub esp,0x%x' (the first instruction after the call that "
+                         "uses esp: %s)" % (where, name, n, n, shown))
                 else:
                     checked += 1
                     print("  %s calls %s, then 'sub esp,0x%x': the callee removed its arguments" % (where, name, n))
