@@ -325,6 +325,15 @@ TEST_F(WriteTest, WaitWithoutNotificationEndsAtItsBoundServingTheThreadsWindows)
         ULONGLONG minMs;
         ULONGLONG maxMs;
     };
+    // Code that runs for the first time may cost processor time that is not
+    // the wait's (an emulator translates it): one short wait runs first.
+    {
+        ScopedVariable wait(kWaitVariable, L"100");
+        Open({Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::None)}, {Reservation5()}, 7);
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+        ASSERT_FALSE(m_tv.SetReserveDlg(&program));
+    }
     for (const Case& c : {Case{L"1000", 1000, 4000}, Case{L"60000", 10000, 13000}})
     {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.hook)));
@@ -379,6 +388,17 @@ TEST_F(WriteTest, SlowNotificationIsWaitedForAsleep)
         // Its confirming thread looks for a window all the while.
         {"SetReserve", &CmAgicTV::SetReserve, 0},
     };
+    // Code that runs for the first time may cost processor time that is not
+    // the wait's (an emulator translates it): each registration waits a
+    // little once first.
+    for (const Case& c : cases)
+    {
+        m_tv.Close();
+        Open({Dialogs(DialogAnswer::Ok), NotifyDelay(100)}, {Reservation5()}, 7);
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+        ASSERT_TRUE((m_tv.*c.call)(&program)) << c.name;
+    }
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
