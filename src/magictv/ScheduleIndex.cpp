@@ -5,6 +5,8 @@
 #include "moji/Decimal.h"
 #include "moji/Moji.h"
 
+#include <algorithm>
+
 namespace magictv
 {
 
@@ -102,7 +104,11 @@ ScheduleIndex::ReadResult ScheduleIndex::Parse(const std::string& bytes)
         {
             --length;
         }
+        // The family's tools read a line as a C string, which ends at a NUL:
+        // so does the line here. Kept, a NUL would not survive the line being
+        // written anew (the station cut there), nor a comparison.
         std::wstring line = text.substr(begin, length);
+        line.resize(std::min(line.size(), line.find(L'\0')));
         begin = end + 1;
         if (bFirst)
         {

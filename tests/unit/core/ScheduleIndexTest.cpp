@@ -121,6 +121,10 @@ TEST(ScheduleIndexTest, SplitsTheBytesIntoHeaderAndLines)
         {"CR LF and LF, the last line without an end", header + "\r\na\nb\r\nc", true, {L"a", L"b", L"c"}},
         {"empty lines stay; the last line end makes none", header + "\r\n\r\na\r\n\r\n", true, {L"", L"a", L""}},
         {"one CR goes with the LF; others stay", header + "\r\na\r\r\nb\rc\r\n", true, {L"a\r", L"b\rc"}},
+        // A line is read as a C string: it ends at a NUL. A file a crash
+        // left with NULs at its end keeps its lines before them.
+        {"a NUL in a station", header + "\r\n0001,0003,k,\"a\0b\"\r\nz"s, true, {L"0001,0003,k,\"a", L"z"}},
+        {"NULs at the end", header + "\r\na\r\n\0\0\0\0"s, true, {L"a", L""}},
     };
     for (const Case& c : cases)
     {
