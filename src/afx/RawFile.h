@@ -37,6 +37,9 @@ public:
     bool IsOpen() const { return m_handle != nullptr; }
     // The system's error code of the last failure.
     unsigned long LastError() const { return m_lastError; }
+    // Whether the last open failed because there is no file of that name (on
+    // Windows, in a folder that is there).
+    bool NotFound() const;
 
 private:
     void* m_handle = nullptr;

@@ -63,6 +63,11 @@ long RawFile::Read(void* buffer, size_t count)
     return static_cast<long>(got);
 }
 
+bool RawFile::NotFound() const
+{
+    return m_lastError == ENOENT;
+}
+
 void RawFile::Close()
 {
     if (m_handle)

@@ -60,6 +60,11 @@ long RawFile::Read(void* buffer, size_t count)
     return static_cast<long>(got);
 }
 
+bool RawFile::NotFound() const
+{
+    return m_lastError == ERROR_FILE_NOT_FOUND;
+}
+
 void RawFile::Close()
 {
     if (m_handle)

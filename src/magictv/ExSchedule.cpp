@@ -261,11 +261,12 @@ CString CmAgicTV::_ExScheduleData(RESERVEINFO* pInfo)
     // its kind; only whether that reaches 20000 is the kind, else the ID would
     // be counted twice.
     const DWORD dwKind = pInfo->m_dwKind >= kKindHigh ? kKindHigh : 0;
-    const int nKindAndID = static_cast<int>(dwKind + pInfo->m_tvmReserve.dwReserveID);
-    CString strLine;
-    strLine.Format(L"%04d,%04d,%ls,\"%ls\"\n", nKindAndID, static_cast<int>(pInfo->m_tvmReserve.ChannelInfo.dwChannel),
-                   _GetContinueDate(&pInfo->m_tvmReserve).GetString(), pInfo->m_strStation.GetString());
-    return strLine;
+    magictv::ScheduleEntry entry;
+    entry.nKindAndID = static_cast<int>(dwKind + pInfo->m_tvmReserve.dwReserveID);
+    entry.nChannel = static_cast<int>(pInfo->m_tvmReserve.ChannelInfo.dwChannel);
+    entry.strDateKey = _GetContinueDate(&pInfo->m_tvmReserve);
+    entry.strStation = pInfo->m_strStation;
+    return magictv::FormatScheduleEntry(entry) + L"\n";
 }
 
 bool CmAgicTV::_GetExSchedule(RESERVEINFO* pInfo)

@@ -5,6 +5,8 @@
 #include "moji/Decimal.h"
 #include "moji/Moji.h"
 
+#include <algorithm>
+
 namespace magictv
 {
 
@@ -34,19 +36,24 @@ ScheduleEntry ParseScheduleEntry(const CString& strLine)
     return entry;
 }
 
+CString FormatScheduleEntry(const ScheduleEntry& entry)
+{
+    CString strLine;
+    strLine.Format(L"%04d,%04d,%ls,\"%ls\"", entry.nKindAndID, entry.nChannel, entry.strDateKey.GetString(),
+                   entry.strStation.GetString());
+    return strLine;
+}
+
 ScheduleIndex::ReadResult ScheduleIndex::Read(const CString& strPath)
 {
-    m_bHeader = false;
-    m_lines.clear();
-    m_entries.clear();
-    m_first.clear();
+    Clear();
 
     // Read with full sharing: a tool of the family holding the file open does
     // not make the read fail.
     afx::RawFile file;
     if (!file.OpenForReading(strPath, afx::RawFile::Sharing::All))
     {
-        return file.LastError() == ERROR_FILE_NOT_FOUND ? ReadResult::Missing : ReadResult::Unreadable;
+        return file.NotFound() ? ReadResult::Missing : ReadResult::Unreadable;
     }
     std::string bytes;
     char buffer[65536];
@@ -64,22 +71,26 @@ ScheduleIndex::ReadResult ScheduleIndex::Read(const CString& strPath)
         bytes.append(buffer, static_cast<size_t>(got));
     }
     file.Close();
+    return Parse(bytes);
+}
 
-    if (bytes.compare(0, 3, kUtf8Mark) == 0)
-    {
-        bytes.erase(0, 3);
-    }
-    if (bytes.empty())
+ScheduleIndex::ReadResult ScheduleIndex::Parse(const std::string& bytes)
+{
+    Clear();
+
+    const size_t skip = bytes.compare(0, 3, kUtf8Mark) == 0 ? 3 : 0;
+    if (bytes.size() == skip)
     {
         return ReadResult::Read;
     }
     // Read as UTF-8 anyway, the text would come back with U+FFFD in place of
     // what could not be read, and be written back so.
-    if (!afx::IsUtf8(bytes))
+    const std::string utf8 = bytes.substr(skip);
+    if (!afx::IsUtf8(utf8))
     {
         return ReadResult::Foreign;
     }
-    const std::wstring text = afx::Utf8ToWide(bytes);
+    const std::wstring text = afx::Utf8ToWide(utf8);
     bool bFirst = true;
     for (size_t begin = 0; begin < text.size();)
     {
@@ -93,7 +104,11 @@ ScheduleIndex::ReadResult ScheduleIndex::Read(const CString& strPath)
         {
             --length;
         }
+        // The family's tools read a line as a C string, which ends at a NUL:
+        // so does the line here. Kept, a NUL would not survive the line being
+        // written anew (the station cut there), nor a comparison.
         std::wstring line = text.substr(begin, length);
+        line.resize(std::min(line.size(), line.find(L'\0')));
         begin = end + 1;
         if (bFirst)
         {
@@ -111,6 +126,14 @@ ScheduleIndex::ReadResult ScheduleIndex::Read(const CString& strPath)
         m_first.emplace(Key{static_cast<DWORD>(entry.nChannel), entry.strDateKey.str()}, m_entries.size() - 1);
     }
     return ReadResult::Read;
+}
+
+void ScheduleIndex::Clear()
+{
+    m_bHeader = false;
+    m_lines.clear();
+    m_entries.clear();
+    m_first.clear();
 }
 
 const ScheduleEntry* ScheduleIndex::Find(DWORD dwChannel, const CString& strDateKey) const

@@ -2,6 +2,10 @@
 // from a reservation's input and date key to the first line that names them.
 // A list building, a read-back and a sweep each read the file once through
 // this and look every reservation up in it.
+//
+// The file is written by the family's other tools too: this is where its
+// bytes from outside are read. It is portable (the layer's one part that
+// builds on the host), so that the host tests it and fuzzes it.
 #pragma once
 
 #include "afx/String.h"
@@ -36,6 +40,11 @@ struct ScheduleEntry
 };
 
 ScheduleEntry ParseScheduleEntry(const CString& strLine);
+// The entry's line as the family writes it, without its line end: column 1
+// and 2 as signed decimals of at least four digits (zero-padded), the date
+// key, and the station between quotation marks (any in it written as they
+// are, so that one followed by a comma ends the station when read back).
+CString FormatScheduleEntry(const ScheduleEntry& entry);
 
 class ScheduleIndex
 {
@@ -51,10 +60,12 @@ public:
         // here, and no write may replace it: what it holds would be lost.
         Foreign,
     };
-    // Reads the file whole: the byte-order mark is skipped, lines end with LF
-    // or CR LF. A file without a byte (or with the mark alone) counts as one
-    // without a header and without entries.
+    // Reads the file whole and takes it apart as Parse does.
     ReadResult Read(const CString& strPath);
+    // Takes the file's bytes apart: Read or Foreign. The byte-order mark is
+    // skipped, lines end with LF or CR LF. A file without a byte (or with the
+    // mark alone) counts as one without a header and without entries.
+    ReadResult Parse(const std::string& bytes);
 
     bool HasHeader() const { return m_bHeader; }
     // The lines after the header, without their line ends, and the same lines
@@ -83,6 +94,8 @@ private:
             return std::hash<std::wstring>()(key.strDateKey) * 31 + key.dwChannel;
         }
     };
+
+    void Clear();
 
     bool m_bHeader = false;
     std::vector<CString> m_lines;
