@@ -298,9 +298,16 @@ def uses_esp(insn):
 def stack_growth_after_call(dis, call):
     """The N of "sub esp,N" when that is the first instruction after a call
     that uses esp, else None; and the instruction found (None when a branch
-    or nothing came first)."""
+    or nothing came first). A direct jump is followed: the compiler may share
+    the code after two calls of the same kind, the "sub esp,N" among it, and
+    jump from the one call to what follows the other."""
     insn = dis.insns.get(call.next)
-    while insn is not None:
+    followed = set()
+    while insn is not None and insn.addr not in followed:
+        followed.add(insn.addr)
+        if insn.op == "jmp" and insn.target is not None:
+            insn = dis.insns.get(insn.target)
+            continue
         if insn.op in ("call", "ret", "jmp") or BRANCH.match(insn.op) or insn.op in ENDS:
             return None, None
         if uses_esp(insn):
