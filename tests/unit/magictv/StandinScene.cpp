@@ -44,9 +44,14 @@ void StandinScene::SetUp()
     static int s_nScene = 0;
     wchar_t temp[MAX_PATH];
     ASSERT_NE(::GetTempPathW(MAX_PATH, temp), 0u);
-    m_strFolder = std::wstring(temp) + L"yorvane-standin-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                  std::to_wstring(++s_nScene);
-    ASSERT_TRUE(::CreateDirectoryW(m_strFolder.c_str(), nullptr));
+    // A folder of its own: a process of the same ID (Wine reuses them) may
+    // have left one of this name behind.
+    do
+    {
+        m_strFolder = std::wstring(temp) + L"yorvane-standin-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                      std::to_wstring(++s_nScene);
+    } while (!::CreateDirectoryW(m_strFolder.c_str(), nullptr) && ::GetLastError() == ERROR_ALREADY_EXISTS);
+    ASSERT_TRUE(::GetFileAttributesW(m_strFolder.c_str()) != INVALID_FILE_ATTRIBUTES);
     ASSERT_TRUE(::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", m_strFolder.c_str()));
 
     HKEY hKey;

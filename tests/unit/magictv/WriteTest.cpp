@@ -334,7 +334,9 @@ TEST_F(WriteTest, WaitWithoutNotificationEndsAtItsBoundServingTheThreadsWindows)
         Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
         ASSERT_FALSE(m_tv.SetReserveDlg(&program));
     }
-    for (const Case& c : {Case{L"1000", 1000, 4000}, Case{L"60000", 10000, 13000}})
+    // That the variable can only shorten the bound, never lengthen it, is the
+    // bound's own (EnvironmentTest): the wait here is the shortened one.
+    for (const Case& c : {Case{L"1000", 1000, 4000}})
     {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.hook)));
         m_tv.Close();

@@ -1,0 +1,64 @@
+# Included by CTest when it lists the tests (a test include file of each
+# Windows GoogleTest program; tests/CMakeLists.txt writes the variables below):
+# one CTest test per GoogleTest suite, run as one process under Wine.
+#
+# Starting a Windows program under Wine costs a good part of a second, under
+# user-mode emulation more; started once per test, that cost was most of the
+# test pass. A suite's tests share their fixture and run one after another in
+# its process, as GoogleTest runs them anywhere; each still reports on its own
+# in the test's output.
+#
+#   YORVANE_SUITES_PROGRAM   the test program
+#   YORVANE_SUITES_EMULATOR  its launcher (the build's wine-run)
+#   YORVANE_SUITES_PREFIX    the build's prefix of test names ("win32.")
+#   YORVANE_SUITES_LIST      where the list of suites is kept between runs
+#   YORVANE_SUITES_LOCK      the resource lock of its tests, or empty
+#   YORVANE_SUITES_DIR       the working folder of its tests
+
+# The program's suites, asked of the program when it is newer than the list.
+# A suite whose name ends in Child holds what other tests' child processes
+# do: it is no test of its own.
+if(NOT EXISTS "${YORVANE_SUITES_LIST}" OR "${YORVANE_SUITES_PROGRAM}" IS_NEWER_THAN "${YORVANE_SUITES_LIST}")
+  execute_process(
+    COMMAND "${YORVANE_SUITES_EMULATOR}" "${YORVANE_SUITES_PROGRAM}" --gtest_list_tests
+    WORKING_DIRECTORY "${YORVANE_SUITES_DIR}"
+    TIMEOUT 120
+    OUTPUT_VARIABLE listing
+    ERROR_VARIABLE errors
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${YORVANE_SUITES_PROGRAM} --gtest_list_tests failed (${result}):\n${listing}\n${errors}")
+  endif()
+  string(REPLACE "\r" "" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  set(suites)
+  foreach(line IN LISTS lines)
+    # A suite's line: its name and a dot, from the first column; its tests'
+    # lines are indented.
+    if(line MATCHES "^([^ #][^ ]*)\\.( .*)?$")
+      set(suite "${CMAKE_MATCH_1}")
+      if(NOT suite MATCHES "Child$")
+        list(APPEND suites "${suite}")
+      endif()
+    endif()
+  endforeach()
+  file(WRITE "${YORVANE_SUITES_LIST}" "set(suites \"${suites}\")\n")
+endif()
+include("${YORVANE_SUITES_LIST}")
+
+foreach(suite IN LISTS suites)
+  set(test "${YORVANE_SUITES_PREFIX}${suite}")
+  add_test("${test}" "${YORVANE_SUITES_EMULATOR}" "${YORVANE_SUITES_PROGRAM}" "--gtest_filter=${suite}.*")
+  # A suite runs longer than one test: the pass's default bound (scripts/test
+  # gives 600 s) is one test's.
+  set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${YORVANE_SUITES_DIR}" TIMEOUT 1500)
+  if(NOT "${YORVANE_SUITES_LOCK}" STREQUAL "")
+    set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${YORVANE_SUITES_LOCK}")
+  endif()
+  # How the Windows tests run (native x86, emulated x86, x64) is the
+  # machine's, not the build's: scripts/test names it in YORVANE_WINDOWS_RUN,
+  # and CTest's label summary says it in one line.
+  if(NOT "$ENV{YORVANE_WINDOWS_RUN}" STREQUAL "")
+    set_tests_properties("${test}" PROPERTIES LABELS "$ENV{YORVANE_WINDOWS_RUN}")
+  endif()
+endforeach()
