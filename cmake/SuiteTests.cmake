@@ -50,8 +50,11 @@ foreach(suite IN LISTS suites)
   set(test "${YORVANE_SUITES_PREFIX}${suite}")
   add_test("${test}" "${YORVANE_SUITES_EMULATOR}" "${YORVANE_SUITES_PROGRAM}" "--gtest_filter=${suite}.*")
   # A suite runs longer than one test: the pass's default bound (scripts/test
-  # gives 600 s) is one test's.
-  set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${YORVANE_SUITES_DIR}" TIMEOUT 1500)
+  # gives 600 s) is one test's. Where no earlier run tells how long each test
+  # takes, the suites start before the quick tests of the host, so that those
+  # fill in beside the suites that share the desktop, one at a time, and the
+  # pass ends with them.
+  set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${YORVANE_SUITES_DIR}" TIMEOUT 1500 COST 100)
   if(NOT "${YORVANE_SUITES_LOCK}" STREQUAL "")
     set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${YORVANE_SUITES_LOCK}")
   endif()
