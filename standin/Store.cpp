@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cwchar>
 
 namespace standin
 {
@@ -77,10 +78,38 @@ ULONGLONG Now()
 }
 
 // Two writes of the file within the resolution of its last-write time leave
-// the same time (FAT keeps it to 2 seconds; NTFS and Linux file systems to a
-// timer tick). A stamp taken this long after the file's last write tells
+// the same time. A stamp taken this long after the file's last write tells
 // every later write; a younger one does not, and the bytes must be compared.
-constexpr ULONGLONG kStampResolution = 2 * 10000000ULL + 1000000ULL; // 2.1 s
+// FAT keeps the time to 2 seconds; NTFS and ReFS (and Wine, for the Linux
+// file systems it shows as NTFS) to the system's timer tick, a few
+// milliseconds. Any other file system counts as coarse as FAT.
+constexpr ULONGLONG kCoarseStampResolution = 2 * 10000000ULL + 1000000ULL; // 2.1 s
+constexpr ULONGLONG kFineStampResolution = 1000000ULL;                     // 0.1 s
+
+// The resolution of the stamps of the file's volume, asked once per path
+// (under the session's lock): within it every call reads the whole file,
+// which costs a call far more than its work.
+ULONGLONG StampResolution(const std::wstring& path)
+{
+    static std::wstring s_path;
+    static ULONGLONG s_ullResolution = 0;
+    if (s_ullResolution != 0 && s_path == path)
+    {
+        return s_ullResolution;
+    }
+    ULONGLONG ullResolution = kCoarseStampResolution;
+    wchar_t root[MAX_PATH];
+    wchar_t fileSystem[MAX_PATH + 1];
+    if (::GetVolumePathNameW(path.c_str(), root, MAX_PATH) &&
+        ::GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, nullptr, fileSystem, MAX_PATH + 1) &&
+        (std::wcscmp(fileSystem, L"NTFS") == 0 || std::wcscmp(fileSystem, L"ReFS") == 0))
+    {
+        ullResolution = kFineStampResolution;
+    }
+    s_path = path;
+    s_ullResolution = ullResolution;
+    return ullResolution;
+}
 
 bool StampOf(const std::wstring& path, FileStamp& stamp)
 {
@@ -191,8 +220,9 @@ bool KeptByStamp(const std::wstring& path)
 }
 
 // Brings the kept state up to the file: parsed again only when the bytes
-// differ from those it was parsed from.
-Refresh RefreshSnapshot(const std::wstring& path, bool bReport)
+// differ from those it was parsed from. ullResolution is that of the file's
+// stamps (StampResolution).
+Refresh RefreshSnapshot(const std::wstring& path, bool bReport, ULONGLONG ullResolution)
 {
     if (KeptByStamp(path))
     {
@@ -239,7 +269,7 @@ Refresh RefreshSnapshot(const std::wstring& path, bool bReport)
     kept.bValid = true;
     kept.path = path;
     kept.stamp = stamp;
-    kept.bSettled = ullReadAt >= stamp.ullLastWrite + kStampResolution;
+    kept.bSettled = ullReadAt >= stamp.ullLastWrite + ullResolution;
     return Refresh::Kept;
 }
 
@@ -303,7 +333,9 @@ std::wstring CallLogPath()
 const State* PeekState()
 {
     const std::wstring folder = StateFolder();
-    if (folder.empty() || RefreshSnapshot(StatePath(), false) != Refresh::Kept)
+    // Called under the loader lock: the volume is not asked, its stamps
+    // count as coarse.
+    if (folder.empty() || RefreshSnapshot(StatePath(), false, kCoarseStampResolution) != Refresh::Kept)
     {
         return nullptr;
     }
@@ -379,7 +411,7 @@ State* Session::Current()
     {
         return nullptr;
     }
-    switch (RefreshSnapshot(path, true))
+    switch (RefreshSnapshot(path, true, StampResolution(path)))
     {
     case Refresh::Kept:
         return &Kept().state;

@@ -358,14 +358,7 @@ TEST_F(StandinTest, RefusesCallsOnConnectionsThatAreNotOpen)
     EXPECT_EQ(Tvm<tv::TvmGetFirstReservation>()(0, &position, &record), 2u);
 }
 
-// The last-write time of the state file, read or set.
-FILETIME StateWriteTime(const std::wstring& folder)
-{
-    WIN32_FILE_ATTRIBUTE_DATA data = {};
-    ::GetFileAttributesExW((folder + L"\\state.txt").c_str(), GetFileExInfoStandard, &data);
-    return data.ftLastWriteTime;
-}
-
+// Sets the last-write time of the state file.
 void SetStateWriteTime(const std::wstring& folder, FILETIME time)
 {
     HANDLE hFile = ::CreateFileW((folder + L"\\state.txt").c_str(), FILE_WRITE_ATTRIBUTES,
@@ -377,8 +370,10 @@ void SetStateWriteTime(const std::wstring& folder, FILETIME time)
 
 // The stand-in keeps the scene it parsed from call to call, yet every call
 // answers the file as it stands. Two rewrites of the same length within the
-// resolution of the file's time (two seconds on FAT) leave size and time
-// alike: the second is set to the first one's time here.
+// resolution of the file's time (two seconds on FAT, a timer tick on NTFS)
+// leave size and time alike: the second is set to the first one's time here.
+// The first is dated a few seconds ahead, so that the call reads it within
+// that resolution however slow the machine is.
 TEST_F(StandinTest, EveryRewriteOfTheStateFileIsSeenAtTheNextCall)
 {
     const auto area = [this]
@@ -390,8 +385,15 @@ TEST_F(StandinTest, EveryRewriteOfTheStateFileIsSeenAtTheNextCall)
     };
     WriteStateText(StateText({"area = 11"}));
     OpenTvp();
+    ULARGE_INTEGER ahead;
+    FILETIME now;
+    ::GetSystemTimeAsFileTime(&now);
+    ahead.LowPart = now.dwLowDateTime;
+    ahead.HighPart = now.dwHighDateTime;
+    ahead.QuadPart += 5ULL * 10000000ULL;
+    const FILETIME first = {ahead.LowPart, ahead.HighPart};
+    SetStateWriteTime(m_strFolder, first);
     EXPECT_EQ(area(), 11);
-    const FILETIME first = StateWriteTime(m_strFolder);
     WriteStateText(StateText({"area = 12"}));
     SetStateWriteTime(m_strFolder, first);
     EXPECT_EQ(area(), 12);
