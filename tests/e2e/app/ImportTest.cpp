@@ -193,6 +193,20 @@ std::wstring Quoted(const std::wstring& path)
     return L"\"" + path + L"\"";
 }
 
+// While it lives, the programs started wait this long for mAgicTV5's answer
+// to a registration, not their full bound.
+class ShortRegistrationWait
+{
+public:
+    explicit ShortRegistrationWait(const wchar_t* pszMs)
+    {
+        ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", pszMs);
+    }
+    ~ShortRegistrationWait() { ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr); }
+    ShortRegistrationWait(const ShortRegistrationWait&) = delete;
+    ShortRegistrationWait& operator=(const ShortRegistrationWait&) = delete;
+};
+
 class ImportTest : public testing::Test
 {
 protected:
@@ -503,13 +517,14 @@ TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
             state.switches.registerCancel = {standin::Answer::None, 0};
         }
         scene.WriteState(state);
-        ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"500");
         Programme programme;
         programme.start = NowIn(120);
 
         ui::Process yorvane;
-        Import(yorvane, programme);
-        ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr);
+        {
+            ShortRegistrationWait wait(L"500");
+            Import(yorvane, programme);
+        }
         AnswerNewReservation(programme.title, IDCANCEL);
         // A message box would keep the program open.
         EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown after the cancel";
@@ -963,13 +978,14 @@ TEST_F(ImportTest, ARegistrationMagicTvDoesNotConfirmIsTold)
     state.switches.nEditShift = 180;
     state.switches.strEditTitle = L"別の番組";
     scene.WriteState(state);
-    ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"500");
     Programme programme;
     programme.start = NowIn(120);
 
     ui::Process yorvane;
-    Import(yorvane, programme);
-    ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr);
+    {
+        ShortRegistrationWait wait(L"500");
+        Import(yorvane, programme);
+    }
     ExpectMessage(kUnconfirmed);
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
     EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
@@ -1262,11 +1278,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
     const int count = std::max(1, static_cast<int>(setting("YORVANE_PROOF_IMPORTS", 6)));
     const bool busy = setting("YORVANE_PROOF_BUSY", 1) != 0;
     const DWORD fixedEnd = static_cast<DWORD>(setting("YORVANE_PROOF_END", 0));
-    ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", L"1000");
-    struct WaitReset
-    {
-        ~WaitReset() { ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr); }
-    } waitReset;
+    ShortRegistrationWait wait(L"1000");
 
     // The file's station is on the first input; two other stations of the
     // loop's own share the inputs.

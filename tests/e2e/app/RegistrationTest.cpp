@@ -75,6 +75,33 @@ protected:
                   ERROR_SUCCESS);
         ::RegCloseKey(hKey);
     }
+
+    // Starts the program to its main dialog and presses OK there: the text of
+    // the message box that follows, once OK has closed it too.
+    static std::wstring RegisterWithOk(Scene& scene, ui::Process& yorvane, HWND* pDialog = nullptr)
+    {
+        HWND dialog = scene.StartToMainDialog(yorvane);
+        if (pDialog != nullptr)
+        {
+            *pDialog = dialog;
+        }
+        if (dialog == nullptr || !ui::PressButton(dialog, IDOK))
+        {
+            return L"<no main dialog>";
+        }
+        HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
+        if (box == nullptr)
+        {
+            return L"<the user was not told>";
+        }
+        std::wstring text = ui::MessageBoxText(box);
+        EXPECT_TRUE(ui::PressButton(box, IDOK));
+        EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
+        return text;
+    }
+
+    // The open command the program registers for itself.
+    static std::wstring Command(const Scene& scene) { return L"\"" + scene.ProgramPath() + L"\" \"%1\""; }
 };
 
 } // namespace
@@ -83,17 +110,10 @@ TEST_F(RegistrationTest, OkRegistersTheProgramAsTheOpenCommandOfBothKinds)
 {
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
-    HWND dialog = scene.StartToMainDialog(yorvane);
-    ASSERT_NE(dialog, nullptr);
-
-    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
-    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
-    ASSERT_NE(box, nullptr) << "the user was not told where the registration is";
-    EXPECT_EQ(ui::MessageBoxText(box), kMachineWide);
-    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_EQ(RegisterWithOk(scene, yorvane), kMachineWide);
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
-    const std::wstring command = L"\"" + scene.ProgramPath() + L"\" \"%1\"";
+    const std::wstring command = Command(scene);
     EXPECT_EQ(Text(L"tvpifile\\shell\\open\\command", nullptr), command);
     EXPECT_EQ(Text(L"tvpidfile\\shell\\open\\command", nullptr), command);
     EXPECT_EQ(Text(L".tvpid", nullptr), L"tvpidfile");
@@ -118,16 +138,10 @@ TEST_F(RegistrationTest, AMachineWideRegistrationTakesOverFromOneForThisUser)
 
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
-    HWND dialog = scene.StartToMainDialog(yorvane);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
-    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
-    ASSERT_NE(box, nullptr) << "the user was not told where the registration is";
-    EXPECT_EQ(ui::MessageBoxText(box), kMachineWide);
-    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_EQ(RegisterWithOk(scene, yorvane), kMachineWide);
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 
-    const std::wstring command = L"\"" + scene.ProgramPath() + L"\" \"%1\"";
+    const std::wstring command = Command(scene);
     EXPECT_EQ(Text(L"tvpifile\\shell\\open\\command", nullptr), command);
     EXPECT_EQ(Text(L"tvpidfile\\shell\\open\\command", nullptr), command);
     EXPECT_FALSE(Exists(HKEY_CURRENT_USER, user + L"tvpifile"));
@@ -153,17 +167,10 @@ TEST_F(RegistrationTest, WithoutRightsForTheMachineTheProgramRegistersForThisUse
 
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
-    HWND dialog = scene.StartToMainDialog(yorvane);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
-
-    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(ui::MessageBoxText(box), L"iEPGの起動プログラムとして、このユーザーだけに登録しました。");
-    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_EQ(RegisterWithOk(scene, yorvane), L"iEPGの起動プログラムとして、このユーザーだけに登録しました。");
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "the registration worked: the dialog closes";
 
-    const std::wstring command = L"\"" + scene.ProgramPath() + L"\" \"%1\"";
+    const std::wstring command = Command(scene);
     const std::wstring user = kClasses;
     EXPECT_EQ(Text(HKEY_CURRENT_USER, user + L"tvpifile\\shell\\open\\command", nullptr), command);
     EXPECT_EQ(Text(HKEY_CURRENT_USER, user + L"tvpidfile\\shell\\open\\command", nullptr), command);
@@ -178,16 +185,9 @@ TEST_F(RegistrationTest, AFailedRegistrationIsToldAndTheDialogStays)
 
     Scene scene(Scene::StandIn::Present);
     ui::Process yorvane;
-    HWND dialog = scene.StartToMainDialog(yorvane);
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(ui::PressButton(dialog, IDOK));
-
-    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(ui::MessageBoxText(box),
+    HWND dialog = nullptr;
+    EXPECT_EQ(RegisterWithOk(scene, yorvane, &dialog),
               L"iEPGの起動プログラムとして登録できませんでした。管理者権限で実行してください。");
-    EXPECT_TRUE(ui::PressButton(box, IDOK));
-    EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
 
     EXPECT_FALSE(yorvane.WaitForExit(500)) << "the dialog closed as if the registration had worked";
     EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
