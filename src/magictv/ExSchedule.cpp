@@ -307,14 +307,6 @@ enum class CmAgicTV::SweepOutcome : int
 namespace
 {
 
-// Whether the line was written for the reservation with this ID: its first
-// column is the ID plus the kind, 0 or 20000.
-bool NamesReservation(const magictv::ScheduleEntry& entry, DWORD dwReserveID)
-{
-    const long long llKindAndID = entry.nKindAndID;
-    return dwReserveID != 0 && (llKindAndID == dwReserveID || llKindAndID == dwReserveID + 20000LL);
-}
-
 // Whether the date key names a one-off reservation that began on a day before
 // yesterday: whatever it was, it is over. A weekly key, or one that names no
 // date, tells no end.
@@ -398,14 +390,23 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
     // key; it is pLeaveOut's; or it names a one-off reservation that is over
     // and a listing that can be trusted lacks it. A line lost would lose its
     // station for good; a line kept too long costs a line.
+    //
+    // A line written for pLeaveOut: its first column is the ID plus the
+    // kind, 0 or kKindHigh.
+    const auto namesLeftOut = [dwLeftOut](const magictv::ScheduleEntry& entry)
+    {
+        const long long llKindAndID = entry.nKindAndID;
+        return dwLeftOut != 0 &&
+               (llKindAndID == dwLeftOut || llKindAndID == dwLeftOut + static_cast<long long>(kKindHigh));
+    };
     const bool bTrusted = end == WalkEnd::Listed;
     const CTime tNow = CTime::GetCurrentTime();
     for (size_t i = 0; i < entries.size(); ++i)
     {
         const magictv::ScheduleEntry& entry = entries[i];
         if (listed[i] || entry.strStation.IsEmpty() ||
-            index.Find(static_cast<DWORD>(entry.nChannel), entry.strDateKey) != &entry ||
-            NamesReservation(entry, dwLeftOut) || (bTrusted && HasEnded(entry.strDateKey, tNow)))
+            index.Find(static_cast<DWORD>(entry.nChannel), entry.strDateKey) != &entry || namesLeftOut(entry) ||
+            (bTrusted && HasEnded(entry.strDateKey, tNow)))
         {
             continue;
         }
