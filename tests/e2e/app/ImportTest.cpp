@@ -224,6 +224,14 @@ protected:
         ASSERT_TRUE(scene.Start(yorvane, Quoted(scene.WriteFile(name, Tvpid(programme)))));
     }
 
+    // Imports it with a registration wait of half a second: for a
+    // registration mAgicTV5 does not answer.
+    void ImportWaitingBriefly(ui::Process& yorvane, const Programme& programme)
+    {
+        ShortRegistrationWait wait(L"500");
+        Import(yorvane, programme);
+    }
+
     // Answers the stand-in's "新規予約", which shows the programme's title.
     static void AnswerNewReservation(const std::wstring& title, int button)
     {
@@ -521,10 +529,7 @@ TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
         programme.start = NowIn(120);
 
         ui::Process yorvane;
-        {
-            ShortRegistrationWait wait(L"500");
-            Import(yorvane, programme);
-        }
+        ImportWaitingBriefly(yorvane, programme);
         AnswerNewReservation(programme.title, IDCANCEL);
         // A message box would keep the program open.
         EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "something was shown after the cancel";
@@ -982,10 +987,7 @@ TEST_F(ImportTest, ARegistrationMagicTvDoesNotConfirmIsTold)
     programme.start = NowIn(120);
 
     ui::Process yorvane;
-    {
-        ShortRegistrationWait wait(L"500");
-        Import(yorvane, programme);
-    }
+    ImportWaitingBriefly(yorvane, programme);
     ExpectMessage(kUnconfirmed);
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
     EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
