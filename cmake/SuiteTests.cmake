@@ -13,6 +13,9 @@
 #   YORVANE_SUITES_PREFIX    the build's prefix of test names ("win32.")
 #   YORVANE_SUITES_LIST      where the list of suites is kept between runs
 #   YORVANE_SUITES_LOCK      the resource lock of its tests, or empty
+#   YORVANE_SUITES_SESSION   the Wine session its tests run in: "second" for
+#                            the second session of scripts/wine-session when
+#                            the run has one, else the first
 #   YORVANE_SUITES_DIR       the working folder of its tests
 
 # The program's suites, asked of the program when it is newer than the list.
@@ -55,8 +58,19 @@ foreach(suite IN LISTS suites)
   # fill in beside the suites that share the desktop, one at a time, and the
   # pass ends with them.
   set_tests_properties("${test}" PROPERTIES WORKING_DIRECTORY "${YORVANE_SUITES_DIR}" TIMEOUT 1500 COST 100)
-  if(NOT "${YORVANE_SUITES_LOCK}" STREQUAL "")
-    set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${YORVANE_SUITES_LOCK}")
+  # The two sessions share no window, key or named object: a suite of the
+  # second takes the lock of that session's desktop and runs beside those of
+  # the first.
+  set(lock "${YORVANE_SUITES_LOCK}")
+  if(YORVANE_SUITES_SESSION STREQUAL "second" AND NOT "$ENV{YORVANE_SECOND_WINEPREFIX}" STREQUAL "")
+    set_tests_properties("${test}" PROPERTIES ENVIRONMENT
+      "WINEPREFIX=$ENV{YORVANE_SECOND_WINEPREFIX};DISPLAY=$ENV{YORVANE_SECOND_DISPLAY}")
+    if(NOT lock STREQUAL "")
+      set(lock "${lock}-second")
+    endif()
+  endif()
+  if(NOT lock STREQUAL "")
+    set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${lock}")
   endif()
   # How the Windows tests run (native x86, emulated x86, x64) is the
   # machine's, not the build's: scripts/test names it in YORVANE_WINDOWS_RUN,
