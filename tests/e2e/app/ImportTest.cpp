@@ -7,6 +7,7 @@
 #include "DialogIds.h"
 #include "resource.h"
 #include "support/Placement.h"
+#include "support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -193,19 +194,9 @@ std::wstring Quoted(const std::wstring& path)
     return L"\"" + path + L"\"";
 }
 
-// While it lives, the programs started wait this long for mAgicTV5's answer
-// to a registration, not their full bound.
-class ShortRegistrationWait
-{
-public:
-    explicit ShortRegistrationWait(const wchar_t* pszMs)
-    {
-        ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", pszMs);
-    }
-    ~ShortRegistrationWait() { ::SetEnvironmentVariableW(L"YORVANE_REGISTRATION_WAIT_MS", nullptr); }
-    ShortRegistrationWait(const ShortRegistrationWait&) = delete;
-    ShortRegistrationWait& operator=(const ShortRegistrationWait&) = delete;
-};
+// The variable with which the programs started wait this long for mAgicTV5's
+// answer to a registration, not their full bound.
+const wchar_t kRegistrationWaitVariable[] = L"YORVANE_REGISTRATION_WAIT_MS";
 
 class ImportTest : public testing::Test
 {
@@ -228,7 +219,7 @@ protected:
     // registration mAgicTV5 does not answer.
     void ImportWaitingBriefly(ui::Process& yorvane, const Programme& programme)
     {
-        ShortRegistrationWait wait(L"500");
+        ScopedVariable wait(kRegistrationWaitVariable, L"500");
         Import(yorvane, programme);
     }
 
@@ -1280,7 +1271,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
     const int count = std::max(1, static_cast<int>(setting("YORVANE_PROOF_IMPORTS", 6)));
     const bool busy = setting("YORVANE_PROOF_BUSY", 1) != 0;
     const DWORD fixedEnd = static_cast<DWORD>(setting("YORVANE_PROOF_END", 0));
-    ShortRegistrationWait wait(L"1000");
+    ScopedVariable wait(kRegistrationWaitVariable, L"1000");
 
     // The file's station is on the first input; two other stations of the
     // loop's own share the inputs.

@@ -2,6 +2,7 @@
 
 #include "app/HandOff.h"
 #include "support/Placement.h"
+#include "support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +78,10 @@ const wchar_t kOver[] = L"予約内時間が過ぎています。";
 // The bound within which a later start hands its files over, shortened for
 // the tests that wait it out (the programs a test starts inherit it).
 constexpr DWORD kShortHandOffMs = 1000;
-class ShortHandOff
+class ShortHandOff : ScopedVariable
 {
 public:
-    ShortHandOff() { ::SetEnvironmentVariableW(L"YORVANE_HANDOFF_WAIT_MS", L"1000"); }
-    ~ShortHandOff() { ::SetEnvironmentVariableW(L"YORVANE_HANDOFF_WAIT_MS", nullptr); }
-    ShortHandOff(const ShortHandOff&) = delete;
-    ShortHandOff& operator=(const ShortHandOff&) = delete;
+    ShortHandOff() : ScopedVariable(L"YORVANE_HANDOFF_WAIT_MS", std::to_wstring(kShortHandOffMs).c_str()) {}
 };
 
 // A hidden top-level window of the test titled Yorvane, on a thread of its

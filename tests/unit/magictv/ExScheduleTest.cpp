@@ -4,6 +4,7 @@
 #include "ReserveScene.h"
 
 #include "afx/NamedLock.h"
+#include "support/ScopedVariable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -616,21 +617,22 @@ TEST_F(ExScheduleTest, WriteWaitsForTheWritersLockAndGivesUpAtItsBound)
             });
     };
 
-    ::SetEnvironmentVariableW(kLockWaitVariable, L"300");
     std::thread held = holder(20000);
     for (int n = 0; n < 2000 && !bHeld; ++n)
     {
         ::Sleep(5);
     }
     ASSERT_TRUE(bHeld);
-    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
-    EXPECT_TRUE(m_tv.ScheduleLeftAlone());
-    EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
-    EXPECT_TRUE(m_tv.ScheduleLeftAlone());
-    EXPECT_EQ(ReadSchedule(), bytes);
+    {
+        const ScopedVariable wait(kLockWaitVariable, L"300");
+        EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+        EXPECT_TRUE(m_tv.ScheduleLeftAlone());
+        EXPECT_FALSE(CmAgicTVTestAccess::SweepSchedule(m_tv, nullptr));
+        EXPECT_TRUE(m_tv.ScheduleLeftAlone());
+        EXPECT_EQ(ReadSchedule(), bytes);
+    }
     bRelease = true;
     held.join();
-    ::SetEnvironmentVariableW(kLockWaitVariable, nullptr);
 
     // One that lets go within the bound: the write waits for it.
     bHeld = false;
@@ -733,9 +735,10 @@ TEST_F(ExScheduleTest, KilledWritersLockPassesOnAndItsTemporaryFileIsRemovedByAL
     ASSERT_TRUE(CmAgicTVTestAccess::FindById(m_tv, 9, &info));
     info.m_dwKind = 0;
     // While it runs, it holds the lock: a write gives up and leaves all.
-    ::SetEnvironmentVariableW(kLockWaitVariable, L"300");
-    EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
-    ::SetEnvironmentVariableW(kLockWaitVariable, nullptr);
+    {
+        const ScopedVariable wait(kLockWaitVariable, L"300");
+        EXPECT_FALSE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    }
     EXPECT_TRUE(m_tv.ScheduleLeftAlone());
     EXPECT_EQ(ReadSchedule(), bytes);
     EXPECT_EQ(SortedDataFiles(), all);
