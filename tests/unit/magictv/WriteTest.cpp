@@ -4,6 +4,7 @@
 #include "ReserveScene.h"
 
 #include "support/DecoyWindow.h"
+#include "support/ScopedVariable.h"
 
 #include <tlhelp32.h>
 
@@ -67,22 +68,6 @@ int CountThreads()
     ::CloseHandle(hSnap);
     return nCount;
 }
-
-// An environment variable set for the length of a test.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const wchar_t* pszName, const wchar_t* pszValue) : m_strName(pszName)
-    {
-        ::SetEnvironmentVariableW(pszName, pszValue);
-    }
-    ~ScopedVariable() { ::SetEnvironmentVariableW(m_strName.c_str(), nullptr); }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    std::wstring m_strName;
-};
 
 const wchar_t kWaitVariable[] = L"YORVANE_REGISTRATION_WAIT_MS";
 
@@ -315,16 +300,12 @@ private:
 std::function<void()> HandlerWindow::s_onApp;
 
 // Without any notification the wait runs until its bound, asleep, and the
-// windows of the calling thread are served meanwhile. The test hook only ever
-// shortens the bound of 10 seconds.
+// windows of the calling thread are served meanwhile. The bound here is the
+// one the test variable shortens it to (that the variable can only shorten
+// it, never lengthen it, is the bound's own: EnvironmentTest).
 TEST_F(WriteTest, WaitWithoutNotificationEndsAtItsBoundServingTheThreadsWindows)
 {
-    struct Case
-    {
-        const wchar_t* hook;
-        ULONGLONG minMs;
-        ULONGLONG maxMs;
-    };
+    const ULONGLONG kBoundMs = 1000;
     // Code that runs for the first time may cost processor time that is not
     // the wait's (an emulator translates it): one short wait runs first.
     {
@@ -334,46 +315,40 @@ TEST_F(WriteTest, WaitWithoutNotificationEndsAtItsBoundServingTheThreadsWindows)
         Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
         ASSERT_FALSE(m_tv.SetReserveDlg(&program));
     }
-    // That the variable can only shorten the bound, never lengthen it, is the
-    // bound's own (EnvironmentTest): the wait here is the shortened one.
-    for (const Case& c : {Case{L"1000", 1000, 4000}})
-    {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(c.hook)));
-        m_tv.Close();
-        ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
-        ScopedVariable wait(kWaitVariable, c.hook);
-        Open({Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::None), CallLog()}, {Reservation5()}, 7);
-        WriteSchedule(ScheduleFile({kLine5}));
-        std::atomic<bool> bInCall{false};
-        int nHandledInCall = 0;
-        HandlerWindow window([&] { nHandledInCall += bInCall ? 1 : 0; });
-        ASSERT_NE(window.Get(), nullptr);
+    m_tv.Close();
+    ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
+    ScopedVariable wait(kWaitVariable, std::to_wstring(kBoundMs).c_str());
+    Open({Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::None), CallLog()}, {Reservation5()}, 7);
+    WriteSchedule(ScheduleFile({kLine5}));
+    std::atomic<bool> bInCall{false};
+    int nHandledInCall = 0;
+    HandlerWindow window([&] { nHandledInCall += bInCall ? 1 : 0; });
+    ASSERT_NE(window.Get(), nullptr);
 
-        // The message goes to the window once the stand-in's registration call
-        // has returned (its window is gone by then): only the wait can handle it.
-        std::thread poster = AfterRegistrationCall([&] { ::PostMessageW(window.Get(), WM_APP, 0, 0); });
-        PROGRAMINFO program;
-        Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
-        PROGRAMINFO before;
-        before = program;
-        bInCall = true;
-        const Stopwatch watch;
-        const bool bResult = m_tv.SetReserveDlg(&program);
-        const ULONGLONG ullElapsed = watch.ElapsedMs();
-        bInCall = false;
-        poster.join();
+    // The message goes to the window once the stand-in's registration call
+    // has returned (its window is gone by then): only the wait can handle it.
+    std::thread poster = AfterRegistrationCall([&] { ::PostMessageW(window.Get(), WM_APP, 0, 0); });
+    PROGRAMINFO program;
+    Set(program, L"書き側局3", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+    PROGRAMINFO before;
+    before = program;
+    bInCall = true;
+    const Stopwatch watch;
+    const bool bResult = m_tv.SetReserveDlg(&program);
+    const ULONGLONG ullElapsed = watch.ElapsedMs();
+    bInCall = false;
+    poster.join();
 
-        EXPECT_FALSE(bResult);
-        EXPECT_GE(ullElapsed + 20, c.minMs); // the tick count may be a tick late
-        EXPECT_LT(ullElapsed, c.maxMs);
-        ExpectAsleep(watch);
-        EXPECT_EQ(nHandledInCall, 1);
-        EXPECT_EQ(Calls("_TVM_SetReservation@12"), std::vector<std::string>{"_TVM_SetReservation@12 = 0"});
-        ExpectSameProgram(program, before);
-        EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
-        RESERVEINFO info;
-        EXPECT_FALSE(Stored(7, info));
-    }
+    EXPECT_FALSE(bResult);
+    EXPECT_GE(ullElapsed + 20, kBoundMs); // the tick count may be a tick late
+    EXPECT_LT(ullElapsed, kBoundMs + 3000);
+    ExpectAsleep(watch);
+    EXPECT_EQ(nHandledInCall, 1);
+    EXPECT_EQ(Calls("_TVM_SetReservation@12"), std::vector<std::string>{"_TVM_SetReservation@12 = 0"});
+    ExpectSameProgram(program, before);
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
+    RESERVEINFO info;
+    EXPECT_FALSE(Stored(7, info));
 }
 
 // mAgicTV5 answers late: the registration waits for it, asleep, and counts it.
