@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cwchar>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -120,10 +121,33 @@ DWORD PresetOf(const wchar_t* station)
     return value;
 }
 
+// The names of the preset table's entries.
+std::set<std::wstring> PresetNames()
+{
+    std::set<std::wstring> names;
+    HKEY hKey = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, kPresetTableKey, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    {
+        return names;
+    }
+    for (DWORD index = 0;; ++index)
+    {
+        wchar_t name[16384];
+        DWORD cch = 16384;
+        if (::RegEnumValueW(hKey, index, name, &cch, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+        {
+            break;
+        }
+        names.insert(std::wstring(name, cch));
+    }
+    ::RegCloseKey(hKey);
+    return names;
+}
+
 class AnsiCodePageImportTest : public testing::Test
 {
 protected:
-    AnsiCodePageImportTest() : scene(Scene::StandIn::Present)
+    AnsiCodePageImportTest() : scene(Scene::StandIn::Present), m_presetsBefore(PresetNames())
     {
         scene.RedirectDataFolder();
         for (const wchar_t* station : {kAsahi, kTokyo, kLookAlike})
@@ -137,6 +161,19 @@ protected:
         state.inputs[1].channel.strName = L"Input 2";
         state.switches.dialogs = standin::DialogAnswer::User;
         scene.WriteState(state);
+    }
+
+    // A program that misreads the station records it under a name of its
+    // own making: every entry the test added goes, whatever its name.
+    ~AnsiCodePageImportTest() override
+    {
+        for (const std::wstring& name : PresetNames())
+        {
+            if (m_presetsBefore.count(name) == 0)
+            {
+                ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, name.c_str());
+            }
+        }
     }
 
     void SetUp() override
@@ -179,6 +216,7 @@ protected:
     std::string Schedule() const { return scene.ReadFile(L"data\\ExSchedule.dat"); }
 
     Scene scene;
+    const std::set<std::wstring> m_presetsBefore;
     UINT m_cp = 0;
 };
 
