@@ -83,9 +83,8 @@ struct Programme
 };
 
 // A digital iEPG file in Shift_JIS with CR LF line ends, as TV-guide pages
-// hand them out; half an hour from the start (which is not near midnight in
-// the tests: two hours from now at most, and a reservation made either side
-// of it fits the day).
+// hand them out, for half an hour from the start (an end past midnight is
+// read as the next day's).
 std::string Tvpid(const Programme& p)
 {
     SYSTEMTIME end = p.start;
