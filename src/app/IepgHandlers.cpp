@@ -184,11 +184,12 @@ bool ReadValue(HKEY hParent, LPCWSTR lpszKey, LPCWSTR lpszName, Bytes& read)
     return true;
 }
 
-// A text value, environment variables expanded; false when there is none.
+// A text value, a REG_EXPAND_SZ with its variables expanded (the system
+// expands it and hands it over as a REG_SZ); false when there is none.
 bool ReadText(HKEY hParent, LPCWSTR lpszKey, LPCWSTR lpszName, CString& strText)
 {
     DWORD cb = 0;
-    const DWORD dwFlags = RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ;
+    const DWORD dwFlags = RRF_RT_REG_SZ;
     if (::RegGetValueW(hParent, lpszKey, lpszName, dwFlags, nullptr, nullptr, &cb) != ERROR_SUCCESS)
     {
         return false;
@@ -232,14 +233,23 @@ bool RunsYorvane(const Bytes& command, const CString& strOwnName)
 }
 
 // Deletes the key, then each key above it, as long as it holds neither values
-// nor keys; never the parent itself.
+// nor keys; never the parent itself. A key that is missing is passed by.
 void RemoveEmptyKeys(HKEY hParent, std::wstring strKey)
 {
     while (!strKey.empty())
     {
-        afx::RegKey key = OpenKey(hParent, strKey.c_str(), KEY_QUERY_VALUE);
-        if (!key)
+        afx::RegKey key;
+        const LONG lOpen = ::RegOpenKeyExW(hParent, strKey.c_str(), 0, KEY_QUERY_VALUE, key.put());
+        if (lOpen == ERROR_FILE_NOT_FOUND)
         {
+            key.release();
+            const size_t nCut = strKey.rfind(L'\\');
+            strKey.erase(nCut == std::wstring::npos ? 0 : nCut);
+            continue;
+        }
+        if (lOpen != ERROR_SUCCESS)
+        {
+            key.release();
             return;
         }
         DWORD nSubKeys = 0;
@@ -268,6 +278,22 @@ template <size_t N> bool KindRunsYorvane(HKEY hClasses, const ClassValue (&value
         Bytes read;
         if (value.data == Data::Command && ReadValue(hClasses, value.pszKey, value.pszName, read) &&
             RunsYorvane(read, strOwnName))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a kind has an open command of another program: its type and values
+// are then that program's too.
+template <size_t N> bool KindRunsOther(HKEY hClasses, const ClassValue (&values)[N], const CString& strOwnName)
+{
+    for (const ClassValue& value : values)
+    {
+        Bytes read;
+        if (value.data == Data::Command && ReadValue(hClasses, value.pszKey, value.pszName, read) &&
+            !RunsYorvane(read, strOwnName))
         {
             return true;
         }
@@ -319,7 +345,8 @@ bool RestoreReplaced(HKEY hRoot, HKEY hClasses, const Extension& ext)
 }
 
 // Removes one kind's values of a registration of Yorvane from a classes key,
-// when that kind's open command there runs Yorvane: first the extension's
+// unless that kind's open command there runs another program (without a
+// command, what a registration cut short left is removed too): first the extension's
 // type it replaced goes back, then each value that holds what the
 // registration writes goes, then the keys this leaves empty. Other programs'
 // values and keys stay. False when the open command or the type could not be
@@ -328,7 +355,7 @@ template <size_t N>
 bool RemoveKind(HKEY hRoot, HKEY hClasses, const ClassValue (&values)[N], const Extension& ext,
                 const CString& strOwnName)
 {
-    if (!KindRunsYorvane(hClasses, values, strOwnName))
+    if (KindRunsOther(hClasses, values, strOwnName))
     {
         return true;
     }
@@ -428,7 +455,8 @@ bool RegisterInHive(HKEY hRoot, LPCWSTR lpszCommand)
                     ERROR_SUCCESS &&
                 bDone;
     }
-    return WriteCandidate(hRoot) && bDone;
+    // Listed for the settings only where the kinds' keys are in place.
+    return bDone && WriteCandidate(hRoot);
 }
 
 // Whether the hive holds anything of Yorvane's that unregistering removes.
