@@ -18,6 +18,14 @@ CString OpenerName(const IepgOpener& opener)
         return L"なし（開くたびにWindowsが尋ねます）";
     }
     const int nSlash = opener.strProgram.ReverseFind(L'\\');
+    CString strFile = opener.strProgram.Mid(nSlash + 1);
+    strFile.MakeLower();
+    // Another copy of Yorvane (an older one, or a second download): its
+    // folder tells it apart from this one.
+    if (strFile.Left(7) == L"yorvane" && strFile.Right(4) == L".exe")
+    {
+        return L"別の場所のYorvane（" + opener.strProgram + L"）";
+    }
     return L"ほかのプログラム（" + opener.strProgram.Mid(nSlash + 1) + L"）";
 }
 

@@ -351,3 +351,25 @@ TEST_F(RegistrationTest, UnregisteringPutsBackWhatWasThere)
         RemoveKeys();
     }
 }
+
+// This user's keys of an older copy saved under another name would win over a
+// registration for every user alone: the dialog names that copy, and after OK
+// this copy is the one in force for this user.
+TEST_F(RegistrationTest, AnOlderCopysKeysForThisUserAreToldAndTakenOver)
+{
+    const std::wstring older = L"C:\\Users\\me\\Downloads\\Yorvane (1).exe";
+    SetText(HKEY_CURRENT_USER, kTvpiCommand, nullptr, L"\"" + older + L"\" \"%1\"");
+    SetText(HKEY_CURRENT_USER, kTvpidCommand, nullptr, L"\"" + older + L"\" \"%1\"");
+    SetText(HKEY_CURRENT_USER, L"Software\\Classes\\.tvpid", nullptr, L"tvpidfile");
+
+    ui::Process yorvane;
+    HWND dialog = StartToMainDialog(yorvane);
+    ASSERT_NE(dialog, nullptr);
+    const std::wstring before = ui::ControlText(dialog, IDC_OPENERS);
+    EXPECT_TRUE(Has(before, L"　.tvpid（デジタル）：別の場所のYorvane（" + older + L"）")) << before;
+
+    EXPECT_TRUE(Has(PressAndAnswer(dialog, IDOK), L"iEPGファイル（.tvpi、.tvpid）はYorvaneで開きます。"));
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, kTvpiCommand, nullptr), Command());
+    EXPECT_EQ(Text(HKEY_CURRENT_USER, kTvpidCommand, nullptr), Command());
+}
