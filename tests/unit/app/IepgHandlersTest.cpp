@@ -456,3 +456,31 @@ TEST(IepgHandlersTest, TheSettingsPageNamesYorvaneOnWindows11)
     EXPECT_EQ(DefaultAppsPage(22000, true), L"ms-settings:defaultapps?registeredAppUser=Yorvane");
     EXPECT_EQ(DefaultAppsPage(22631, false), L"ms-settings:defaultapps?registeredAppMachine=Yorvane");
 }
+
+// A registration for every user that this user may not change (made earlier
+// by an administrator) is not reported as removed; this user's own goes.
+// Sets the key's access for everyone, in the SDDL's terms.
+void SetAccess(HKEY root, const wchar_t* key, const wchar_t* sddl)
+{
+    afx::RegKey opened;
+    ASSERT_EQ(::RegOpenKeyExW(root, key, 0, WRITE_DAC, opened.put()), ERROR_SUCCESS);
+    PSECURITY_DESCRIPTOR pSecurity = nullptr;
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &pSecurity, nullptr));
+    EXPECT_EQ(::RegSetKeySecurity(opened.get(), DACL_SECURITY_INFORMATION, pSecurity), ERROR_SUCCESS);
+    ::LocalFree(pSecurity);
+}
+
+TEST(IepgHandlersTest, AMachineWideRegistrationThisUserCannotChangeIsReported)
+{
+    Hives hives;
+    ASSERT_EQ(RegisterIepgHandlers(kProgram), IepgRegistration::ThisUserAndMachine);
+    SetAccess(HKEY_LOCAL_MACHINE, L"Software\\Classes", L"D:(A;;KR;;;WD)"); // reading only
+
+    const IepgUnregistration undone = UnregisterIepgHandlers(kProgram);
+    EXPECT_TRUE(undone.bThisUser);
+    EXPECT_FALSE(undone.bMachine);
+    EXPECT_FALSE(hives.user.Exists(L"Software\\Classes\\tvpidfile"));
+    EXPECT_EQ(hives.machine.Value(kTvpidCommandKey, nullptr), Text(kCommand));
+    // Full access again, so that the scene can be removed.
+    SetAccess(HKEY_LOCAL_MACHINE, L"Software\\Classes", L"D:(A;;KA;;;WD)");
+}
