@@ -2,6 +2,8 @@
 
 #include "app/CommandLine.h"
 #include "app/HandOff.h"
+#include "app/IepgHandlers.h"
+#include "app/RegistrationText.h"
 #include "app/YorvaneDlg.h"
 
 #include "afx/Environment.h"
@@ -47,6 +49,15 @@ BOOL CYorvaneApp::InitInstance()
     CWinAppEx::InitInstance();
     AfxEnableControlContainer();
     SetRegistryKey(L"Brennock");
+
+    // "Yorvane.exe /unregister": the way back, without mAgicTV5 and beside a
+    // running copy.
+    if (IsUnregisterCommand(CString(m_lpCmdLine)))
+    {
+        const CString strText = UnregistrationMessage(UnregisterIepgHandlers(ThisProgramPath()));
+        ::MessageBoxW(nullptr, strText, handoff::kCaption, MB_ICONINFORMATION);
+        return FALSE;
+    }
 
     const std::vector<CString> files = FilesOfCommandLine(CString(m_lpCmdLine));
 

@@ -4,11 +4,14 @@
 #include "app/CommandLine.h"
 #include "app/HandOff.h"
 #include "app/IepgHandlers.h"
+#include "app/RegistrationText.h"
 #include "magictv/mAgicTV.h"
 #include "resource.h"
 
 #include "afx/PaintDC.h"
 #include "afx/WinApp.h"
+
+#include <shellapi.h>
 
 #include <exception>
 #include <utility>
@@ -35,6 +38,18 @@ private:
 template <typename F> ScopeExit<F> OnScopeExit(F f)
 {
     return ScopeExit<F>(std::move(f));
+}
+
+// The system's build number as the system itself tells it (the version
+// functions of kernel32 answer what the manifest declares); 0 when unknown.
+DWORD WindowsBuild()
+{
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto pfn = reinterpret_cast<RtlGetVersionFn>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    return pfn && pfn(&info) == 0 ? info.dwBuildNumber : 0;
 }
 
 } // namespace
@@ -99,6 +114,7 @@ BOOL CYorvaneDlg::OnInitDialog()
     handoff::MarkTaking(m_hWnd, true);
     if (m_startFiles.empty())
     {
+        ShowRegistrationState();
         return TRUE;
     }
 
@@ -180,6 +196,11 @@ BOOL CYorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED)
     {
         OnBnClickedOk();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDC_UNREGISTER && HIWORD(wParam) == BN_CLICKED)
+    {
+        OnBnClickedUnregister();
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
@@ -302,30 +323,66 @@ void CYorvaneDlg::ComeForward()
     ::SetForegroundWindow(hWnd);
 }
 
+void CYorvaneDlg::ShowRegistrationState()
+{
+    const CString strProgram = ThisProgramPath();
+    const struct
+    {
+        int nID;
+        CString strText;
+    } lines[] = {
+        {IDC_OPENERS, OpenersText(OpenerOf(L".tvpi", strProgram), OpenerOf(L".tvpid", strProgram))},
+        {IDC_PLACES, PlacesText(RegisteredPlaces())},
+        {IDC_OK_TEXT, OkText(IsInTemporaryFolder(strProgram))},
+    };
+    for (const auto& line : lines)
+    {
+        if (CWnd* pControl = GetDlgItem(line.nID))
+        {
+            pControl->SetWindowText(line.strText);
+        }
+    }
+}
+
 void CYorvaneDlg::OnBnClickedOk()
 {
-    // The user is told where the registration is in force.
-    switch (RegisterIepgHandlers())
+    const CString strProgram = ThisProgramPath();
+    const IepgRegistration result = RegisterIepgHandlers(strProgram);
+    if (result == IepgRegistration::TemporaryCopy || result == IepgRegistration::Failed)
     {
-    case IepgRegistration::MachineWide:
-        ShowMessage(L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しました。");
-        break;
-    case IepgRegistration::MachineWideUserKept:
-        // This user's own earlier registration takes precedence for this user.
-        ShowMessage(L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しましたが、"
-                    L"このユーザーだけの以前の登録を消せなかったため、このユーザーにはそちらが使われます。");
-        break;
-    case IepgRegistration::ThisUser:
-        // Without administrator rights: it works, but only for this user.
-        ShowMessage(L"iEPGの起動プログラムとして、このユーザーだけに登録しました。");
-        break;
-    case IepgRegistration::Failed:
-        // Neither place could be written. Say so, and stay: closing as if it
-        // had worked would leave the user believing the browser now hands
-        // iEPG files to us.
-        ShowMessage(L"iEPGの起動プログラムとして登録できませんでした。管理者権限で実行してください。");
+        // Nothing is in force: say so, and stay, so that closing does not
+        // leave the user believing the browser now hands iEPG files to us.
+        bool bNoSettings = false;
+        ShowMessage(RegistrationMessage(result, {}, {}, bNoSettings));
+        ShowRegistrationState();
         return;
+    }
+    // Windows keeps the user's own choice of program over any registration:
+    // what the user is told is what Windows will do.
+    bool bOfferSettings = false;
+    const CString strMessage =
+        RegistrationMessage(result, OpenerOf(L".tvpi", strProgram), OpenerOf(L".tvpid", strProgram), bOfferSettings);
+    if (!bOfferSettings)
+    {
+        ShowMessage(strMessage);
+    }
+    else if (MessageBox(strMessage, handoff::kCaption, MB_ICONINFORMATION | MB_YESNO) == IDYES)
+    {
+        const bool bThisUser = result != IepgRegistration::MachineOnly;
+        const CString strPage = DefaultAppsPage(WindowsBuild(), bThisUser);
+        const HINSTANCE hResult = ::ShellExecuteW(m_hWnd, L"open", strPage, nullptr, nullptr, SW_SHOWNORMAL);
+        if (reinterpret_cast<INT_PTR>(hResult) <= 32)
+        {
+            ShowMessage(L"Windowsの設定を開けませんでした。［スタート］→［設定］→［アプリ］→［既定のアプリ］で"
+                        L"Yorvaneを選んでください。");
+        }
     }
     StopTakingFiles();
     CDialog::OnOK();
+}
+
+void CYorvaneDlg::OnBnClickedUnregister()
+{
+    ShowMessage(UnregistrationMessage(UnregisterIepgHandlers(ThisProgramPath())));
+    ShowRegistrationState();
 }

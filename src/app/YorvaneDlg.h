@@ -33,6 +33,10 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnBnClickedOk();
+    void OnBnClickedUnregister();
+    // Fills the dialog's state lines: which program opens each kind for this
+    // user now, where Yorvane is registered, and what OK will do.
+    void ShowRegistrationState();
 
     // Imports every waiting file, one after the other, files handed over
     // meanwhile included.

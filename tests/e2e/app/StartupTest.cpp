@@ -276,7 +276,9 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     // The dialog opens in the middle of the screen, the about box on it.
     EXPECT_TRUE(IsCentredOn(dialog, WorkAreaAtCursor()));
     const auto texts = ui::ChildTexts(dialog);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), L"　Ver2.0.0以降はレジストリを使っていません。"), texts.end());
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), L"　mAgicTV用の外部プリセット登録は全て自動で行うようになりました。"),
+        texts.end());
 
     // The system menu's about item (IDM_ABOUTBOX, 0x10) opens the about box.
     // Wine keeps menus per process, so the item is chosen by its command; its
