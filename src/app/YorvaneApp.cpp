@@ -2,10 +2,12 @@
 
 #include "app/CommandLine.h"
 #include "app/HandOff.h"
+#include "app/HandOffQueue.h"
 #include "app/YorvaneDlg.h"
 
 #include "afx/Environment.h"
 #include "afx/LibrarySearch.h"
+#include "afx/ObjectSecurity.h"
 
 #include <commctrl.h>
 
@@ -27,6 +29,66 @@ namespace
 constexpr DWORD kHandOffBoundMs = 10000;
 const wchar_t kHandOffWaitVariable[] = L"YORVANE_HANDOFF_WAIT_MS";
 constexpr DWORD kHandOffRetryMs = 50;
+
+// The paths, one a line.
+CString PathLines(const std::vector<CString>& files)
+{
+    CString strLines;
+    for (const CString& strPath : files)
+    {
+        strLines += L"\n" + strPath;
+    }
+    return strLines;
+}
+
+// The system's text for an error code, without its line end; the code alone
+// when the system has no text.
+CString ErrorText(DWORD dwError)
+{
+    LPWSTR pszText = nullptr;
+    const DWORD cch =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, dwError, 0, reinterpret_cast<LPWSTR>(&pszText), 0, nullptr);
+    CString strText;
+    if (cch != 0 && pszText)
+    {
+        strText = pszText;
+        strText.TrimRight(L"\r\n .。");
+    }
+    ::LocalFree(pszText);
+    CString strCode;
+    strCode.Format(L"エラー %lu", dwError);
+    return strText.IsEmpty() ? strCode : strText + L"、" + strCode;
+}
+
+// The running copy took the files neither by hand nor within the bound: they
+// wait in the queue for it, or for the next start if it ends without them.
+// Only when they cannot wait there is a file lost, and the user is told which
+// and why.
+void LeaveFilesForLater(const std::vector<CString>& files)
+{
+    const CString strFolder = handoff::QueueFolder();
+    DWORD dwError = ERROR_SUCCESS;
+    if (handoff::QueueFiles(strFolder, files, dwError))
+    {
+        for (HWND hWnd : handoff::FindTakingDialogs())
+        {
+            ::PostMessageW(hWnd, handoff::QueuedMessage(), 0, 0);
+        }
+        ::MessageBoxW(nullptr,
+                      L"Yorvaneがほかの処理をしているため、すぐには予約できませんでした。"
+                      L"次のファイルは、Yorvaneの処理が終わりしだい予約します。\n" +
+                          PathLines(files),
+                      handoff::kCaption, MB_ICONINFORMATION);
+        return;
+    }
+    ::MessageBoxW(nullptr,
+                  L"Yorvaneにファイルを渡せませんでした。\n" + PathLines(files) +
+                      L"\n\n起動中のYorvaneが応答せず、あとで予約するためのフォルダー「" + strFolder +
+                      L"」にも保存できませんでした（" + ErrorText(dwError) +
+                      L"）。Yorvaneが終わってから、ファイルをもう一度開いてください。",
+                  handoff::kCaption, MB_ICONINFORMATION);
+}
 
 } // namespace
 
@@ -58,7 +120,9 @@ BOOL CYorvaneApp::InitInstance()
     const ULONGLONG tStart = ::GetTickCount64();
     for (;;)
     {
-        afx::KernelHandle mutex(::CreateMutexW(nullptr, FALSE, kYorvaneMutexName));
+        // This user's security: a copy run as administrator and a normal one
+        // each open the other's mutex.
+        afx::KernelHandle mutex(afx::CreateUserMutex(kYorvaneMutexName));
         const DWORD dwError = ::GetLastError();
         if (mutex && dwError != ERROR_ALREADY_EXISTS)
         {
@@ -88,7 +152,7 @@ BOOL CYorvaneApp::InitInstance()
             // to take them, or does not answer. Without a file nothing is lost.
             if (!files.empty())
             {
-                ::MessageBoxW(nullptr, L"Yorvaneにファイルを渡せませんでした。", handoff::kCaption, MB_ICONINFORMATION);
+                LeaveFilesForLater(files);
             }
             return FALSE;
         }
