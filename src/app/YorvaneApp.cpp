@@ -64,8 +64,8 @@ CString ErrorText(DWORD dwError)
 // The running copy took the files neither by hand nor within the bound: they
 // wait in the queue for it, or for the next start if it ends without them.
 // Only when they cannot wait there is a file lost, and the user is told which
-// and why.
-void LeaveFilesForLater(const std::vector<CString>& files)
+// and why. True when they wait.
+bool LeaveFilesForLater(const std::vector<CString>& files)
 {
     const CString strFolder = handoff::QueueFolder();
     DWORD dwError = ERROR_SUCCESS;
@@ -73,6 +73,10 @@ void LeaveFilesForLater(const std::vector<CString>& files)
     {
         for (HWND hWnd : handoff::FindTakingDialogs())
         {
+            // It shows the files' windows when it takes them.
+            DWORD dwProcessId = 0;
+            ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+            ::AllowSetForegroundWindow(dwProcessId);
             ::PostMessageW(hWnd, handoff::QueuedMessage(), 0, 0);
         }
         ::MessageBoxW(nullptr,
@@ -80,7 +84,7 @@ void LeaveFilesForLater(const std::vector<CString>& files)
                       L"次のファイルは、Yorvaneの処理が終わりしだい予約します。\n" +
                           PathLines(files),
                       handoff::kCaption, MB_ICONINFORMATION);
-        return;
+        return true;
     }
     ::MessageBoxW(nullptr,
                   L"Yorvaneにファイルを渡せませんでした。\n" + PathLines(files) +
@@ -88,6 +92,7 @@ void LeaveFilesForLater(const std::vector<CString>& files)
                       L"」にも保存できませんでした（" + ErrorText(dwError) +
                       L"）。Yorvaneが終わってから、ファイルをもう一度開いてください。",
                   handoff::kCaption, MB_ICONINFORMATION);
+    return false;
 }
 
 } // namespace
@@ -110,37 +115,41 @@ BOOL CYorvaneApp::InitInstance()
     AfxEnableControlContainer();
     SetRegistryKey(L"Brennock");
 
-    const std::vector<CString> files = FilesOfCommandLine(CString(m_lpCmdLine));
+    std::vector<CString> files = FilesOfCommandLine(CString(m_lpCmdLine));
 
     // The mutex marks the running copy. Creating it both asks and answers
     // whether one runs, so two starts at once cannot both be the first. A
     // later start holds no handle while it waits: when the running copy
     // ends, its mutex goes, and the next try makes this start the first.
-    const ULONGLONG bound = afx::ShortenedBound(kHandOffWaitVariable, kHandOffBoundMs);
-    const ULONGLONG tStart = ::GetTickCount64();
-    for (;;)
+    // This user's security: a copy run as administrator and a normal one
+    // each open the other's mutex. bRuns: the mutex is another's, or is
+    // closed to this start (it runs with rights this one lacks).
+    auto becomeFirst = [this](bool& bRuns)
     {
-        // This user's security: a copy run as administrator and a normal one
-        // each open the other's mutex.
         afx::KernelHandle mutex(afx::CreateUserMutex(kYorvaneMutexName));
         const DWORD dwError = ::GetLastError();
-        if (mutex && dwError != ERROR_ALREADY_EXISTS)
+        bRuns = mutex ? dwError == ERROR_ALREADY_EXISTS : dwError == ERROR_ACCESS_DENIED;
+        if (mutex && !bRuns)
         {
             // Never owned and never waited on; its name lasts until this
             // process ends.
             m_hMutex = std::move(mutex);
-            break;
+            return true;
         }
-        // Closed at once, before the hand-off and the pause: a handle kept
-        // meanwhile would keep the mutex alive after the running copy ends.
-        const bool bExists = static_cast<bool>(mutex);
-        mutex.reset();
-        if (!bExists && dwError != ERROR_ACCESS_DENIED)
+        return false;
+    };
+    const ULONGLONG bound = afx::ShortenedBound(kHandOffWaitVariable, kHandOffBoundMs);
+    const ULONGLONG tStart = ::GetTickCount64();
+    for (;;)
+    {
+        // A handle to another's mutex is closed at once, before the hand-off
+        // and the pause: kept meanwhile, it would keep the mutex alive after
+        // the running copy ends.
+        bool bRuns = false;
+        if (becomeFirst(bRuns) || !bRuns)
         {
-            break; // no mark can be made: run unmarked
+            break; // the first; or no mark can be made: run unmarked
         }
-        // Another copy runs (access is denied when it runs with rights this
-        // one lacks).
         const ULONGLONG elapsed = ::GetTickCount64() - tStart;
         if (elapsed < bound && HandOff(files, static_cast<DWORD>(bound - elapsed)))
         {
@@ -150,11 +159,18 @@ BOOL CYorvaneApp::InitInstance()
         {
             // A copy still runs and did not take the files: it has no window
             // to take them, or does not answer. Without a file nothing is lost.
-            if (!files.empty())
+            if (files.empty() || !LeaveFilesForLater(files) || !becomeFirst(bRuns))
             {
-                LeaveFilesForLater(files);
+                return FALSE;
             }
-            return FALSE;
+            // The running copy ended while the user read the message: this
+            // start takes what waits, its own files with the rest.
+            files = handoff::TakeQueuedFiles(handoff::QueueFolder());
+            if (files.empty())
+            {
+                return FALSE;
+            }
+            break;
         }
         ::Sleep(kHandOffRetryMs);
     }

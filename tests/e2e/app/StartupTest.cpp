@@ -386,7 +386,8 @@ TEST(StartupTest, ALaterStartRunsAsTheFirstOnceTheRunningCopyHasEnded)
 // A copy runs but shows no dialog within the bound: the file waits in the
 // queue, and the user is told so, by name. Where it cannot wait there either,
 // the user is told which file was lost and why. Without a file nothing is
-// lost, and nothing is said.
+// lost, and nothing is said. A copy that ends while the user reads that the
+// file waits leaves it to this start, which imports it.
 TEST(StartupTest, ALaterStartThatCannotHandOverInTimeLeavesItsFileForLater)
 {
     Scene scene(Scene::StandIn::Present);
@@ -430,7 +431,18 @@ TEST(StartupTest, ALaterStartThatCannotHandOverInTimeLeavesItsFileForLater)
     EXPECT_TRUE(ui::PressButton(box, IDOK));
     EXPECT_TRUE(lost.WaitForExit(kExitTimeoutMs));
     ::DeleteFileW(folder.c_str());
+
+    ui::Process outlasting;
+    ASSERT_TRUE(scene.Start(outlasting, kMissingFile));
+    box = ui::WaitForWindow(kAppTitle, kShortHandOffMs + kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::MessageBoxText(box), kLeftForLater);
     ::CloseHandle(mutex);
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
+    ExpectMessageAndAnswer(kUnreadable);
+    EXPECT_TRUE(outlasting.WaitForExit(kExitTimeoutMs));
+    EXPECT_TRUE(TakeQueued().empty());
 }
 
 // A running copy that does not answer (hung, or inside a vendor call that
