@@ -44,6 +44,7 @@ void MarkTaking(HWND hDialog, bool bTaking, MessageFilter filter = ::ChangeWindo
 
 // Posted to the taking dialogs once a later start has left files in the
 // queue (HandOffQueue.h): the running copy takes them when its thread is free.
+// 0 when the system gave no message number.
 UINT QueuedMessage();
 
 // The main dialogs of running copies that take files, topmost first.

@@ -192,7 +192,7 @@ LRESULT CYorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
-    if (message == handoff::QueuedMessage())
+    if (message == handoff::QueuedMessage() && message != 0)
     {
         // A later start left files in the queue: they wait in turn here.
         if (TakeQueuedFiles() && !m_bImporting)
