@@ -3,6 +3,7 @@
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
 #include "app/HandOff.h"
+#include "app/HandOffQueue.h"
 #include "app/IepgHandlers.h"
 #include "app/RegistrationText.h"
 #include "magictv/mAgicTV.h"
@@ -112,9 +113,14 @@ BOOL CYorvaneDlg::OnInitDialog()
     // From here a later start's files are taken.
     m_bTaking = true;
     handoff::MarkTaking(m_hWnd, true);
+    // Files that earlier starts left while a copy was busy come first.
     if (m_startFiles.empty())
     {
         ShowRegistrationState();
+        if (TakeQueuedFiles())
+        {
+            PostMessage(kImportWaitingFiles, 0, 0);
+        }
         return TRUE;
     }
 
@@ -126,6 +132,7 @@ BOOL CYorvaneDlg::OnInitDialog()
             StopTakingFiles();
             EndDialog(IDCANCEL);
         });
+    TakeQueuedFiles();
     m_pendingFiles.insert(m_pendingFiles.end(), m_startFiles.begin(), m_startFiles.end());
     ImportFiles();
     return TRUE;
@@ -138,7 +145,9 @@ void CYorvaneDlg::ImportFiles()
     m_bImporting = true;
     const auto done = OnScopeExit([this] { m_bImporting = false; });
     std::exception_ptr error;
-    while (!m_pendingFiles.empty())
+    // Before the last import ends, the queue is looked at once more: a later
+    // start may have left files there while this thread was busy.
+    while (!m_pendingFiles.empty() || TakeQueuedFiles())
     {
         const CString strPath = m_pendingFiles.front();
         m_pendingFiles.pop_front();
@@ -160,6 +169,17 @@ void CYorvaneDlg::ImportFiles()
     {
         std::rethrow_exception(error);
     }
+}
+
+bool CYorvaneDlg::TakeQueuedFiles()
+{
+    if (!m_bTaking)
+    {
+        return false;
+    }
+    const std::vector<CString> files = handoff::TakeQueuedFiles(handoff::QueueFolder());
+    m_pendingFiles.insert(m_pendingFiles.end(), files.begin(), files.end());
+    return !files.empty();
 }
 
 void CYorvaneDlg::StopTakingFiles()
@@ -185,6 +205,15 @@ LRESULT CYorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             ::SetForegroundWindow(m_hWnd);
             ImportFiles();
+        }
+        return 0;
+    }
+    if (message == handoff::QueuedMessage() && message != 0)
+    {
+        // A later start left files in the queue: they wait in turn here.
+        if (TakeQueuedFiles() && !m_bImporting)
+        {
+            PostMessage(kImportWaitingFiles, 0, 0);
         }
         return 0;
     }

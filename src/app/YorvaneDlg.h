@@ -41,6 +41,9 @@ protected:
     // Imports every waiting file, one after the other, files handed over
     // meanwhile included.
     void ImportFiles();
+    // Moves the files that later starts left in the queue, while the dialog
+    // takes files, to the waiting ones; true when there were any.
+    bool TakeQueuedFiles();
     // Stops taking files from later starts; a file taken already is imported
     // first. Called before the dialog ends.
     void StopTakingFiles();
