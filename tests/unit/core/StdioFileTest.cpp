@@ -1,5 +1,6 @@
 #include "afx/StdioFile.h"
 
+#include "support/LongPathFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -86,24 +87,17 @@ TEST(StdioFileTest, DoesNotOpenMissingFiles)
 TEST(StdioFileTest, OpensPathsLongerThan260Characters)
 {
     TempDir dir;
-    const std::string folder(60, 'f');
-    std::filesystem::path deep = dir.path();
-    for (int i = 0; i < 5; ++i)
-    {
-        deep /= folder;
-    }
-    std::filesystem::create_directories(deep / "extra");
-    const std::filesystem::path file = deep / "long.tvpid";
-    std::ofstream(file, std::ios::binary) << "x\r\n";
-    ASSERT_GT(file.wstring().size(), 300u);
+    const LongPathFile file(dir.path(), L"long.tvpid", "x\r\n");
+    ASSERT_GT(file.path().wstring().size(), 300u);
 
     struct Case
     {
         const char* name;
         std::wstring path;
     } cases[] = {
-        {"full path", file.wstring()},
-        {"with a folder and back", (deep / "extra" / ".." / "long.tvpid").wstring()},
+        {"full path", file.path().wstring()},
+        {"through a folder and back",
+         (file.folder() / ".." / file.folder().filename() / file.path().filename()).wstring()},
     };
     for (const Case& c : cases)
     {
