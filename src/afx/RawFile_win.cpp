@@ -1,5 +1,9 @@
 #include "afx/RawFile.h"
 
+#include <cwchar>
+#include <string>
+#include <vector>
+
 namespace afx
 {
 
@@ -9,6 +13,40 @@ namespace
 // How often a held file is tried again while waiting for it.
 constexpr DWORD kBusyRetryMs = 100;
 
+// The path as the system opens it whatever its length. Windows takes a path
+// of MAX_PATH characters or more only in its extended form ("\\?\C:\...",
+// "\\?\UNC\server\share\..."), unless the machine's policy allows long
+// paths; that form is taken as it stands, so the path is made full first.
+std::wstring OpenablePath(const wchar_t* path)
+{
+    if (std::wcslen(path) < MAX_PATH || std::wcsncmp(path, L"\\\\?\\", 4) == 0 ||
+        std::wcsncmp(path, L"\\\\.\\", 4) == 0)
+    {
+        return path;
+    }
+    const DWORD cch = ::GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (cch == 0)
+    {
+        return path;
+    }
+    std::vector<wchar_t> full(cch + 1, L'\0');
+    const DWORD got = ::GetFullPathNameW(path, static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (got == 0 || got >= full.size())
+    {
+        return path;
+    }
+    const std::wstring strFull(full.data(), got);
+    if (strFull.size() > 2 && strFull[1] == L':')
+    {
+        return L"\\\\?\\" + strFull;
+    }
+    if (strFull.compare(0, 2, L"\\\\") == 0)
+    {
+        return L"\\\\?\\UNC" + strFull.substr(1);
+    }
+    return strFull;
+}
+
 } // namespace
 
 bool RawFile::OpenForReading(const wchar_t* path, Sharing sharing, unsigned long busyWaitMs)
@@ -16,12 +54,13 @@ bool RawFile::OpenForReading(const wchar_t* path, Sharing sharing, unsigned long
     Close();
     const DWORD dwShare = sharing == Sharing::All ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
     const ULONGLONG tStart = ::GetTickCount64();
+    const std::wstring strPath = OpenablePath(path);
     HANDLE h = INVALID_HANDLE_VALUE;
     for (;;)
     {
         // A path may come from another process. Should it name a pipe, its
         // server may act only as far as identifying this one, not as it.
-        h = ::CreateFileW(path, GENERIC_READ, dwShare, nullptr, OPEN_EXISTING,
+        h = ::CreateFileW(strPath.c_str(), GENERIC_READ, dwShare, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL | SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr);
         if (h != INVALID_HANDLE_VALUE)
         {

@@ -2,8 +2,6 @@
 
 #include "afx/Exception.h"
 
-#include <cwchar>
-
 namespace
 {
 
@@ -16,7 +14,7 @@ bool CStdioFile::Open(const wchar_t* pszFileName, unsigned nOpenFlags)
 {
     (void)nOpenFlags; // reading text is the only mode the program uses
     Close();
-    if (!pszFileName || std::wcslen(pszFileName) >= MAX_PATH)
+    if (!pszFileName)
     {
         return false;
     }

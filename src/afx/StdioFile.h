@@ -22,8 +22,8 @@ public:
     // rename or delete it meanwhile: a browser, an indexer or a virus scanner
     // may hold a fresh download. A program that holds it without sharing is
     // waited for about two seconds. Fails for a missing file, one still held
-    // after that, anything but a file on disk (a pipe, a device), and a path
-    // of MAX_PATH (260) characters or more.
+    // after that, and anything but a file on disk (a pipe, a device). A path
+    // may be of any length.
     bool Open(const wchar_t* pszFileName, unsigned nOpenFlags = modeRead | typeText);
 
     // Reads up to nCount bytes of text in one call; fewer only at the end of

@@ -3,6 +3,7 @@
 
 #include "afx/Handles.h"
 
+#include <knownfolders.h>
 #include <shlobj.h>
 
 #include <vector>
@@ -73,25 +74,27 @@ bool GetFoldersValue(const wchar_t* pszName, CString& strValue)
     return true;
 }
 
-CString CTollam::_GetSpecialFolder(int nFolder)
+CString CTollam::_GetSpecialFolder(REFKNOWNFOLDERID rFolder)
 {
-    wchar_t szPath[MAX_PATH] = {};
-    if (!::SHGetSpecialFolderPathW(nullptr, szPath, nFolder, FALSE))
+    // The shell allocates the path, so a folder moved to a long path comes
+    // whole. The folder's existence is not checked, nor is it created.
+    PWSTR pszPath = nullptr;
+    CString strPath;
+    if (SUCCEEDED(::SHGetKnownFolderPath(rFolder, KF_FLAG_DONT_VERIFY, nullptr, &pszPath)) && pszPath)
     {
-        return CString();
+        strPath = pszPath;
     }
-    return CString(szPath);
+    ::CoTaskMemFree(pszPath);
+    return strPath;
 }
 
 CString CTollam::_GetAppDataFolders(const wchar_t* pszSubFolder)
 {
-    wchar_t szPath[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, szPath)))
+    CString strPath = _GetSpecialFolder(FOLDERID_RoamingAppData);
+    if (strPath.IsEmpty())
     {
         return CString();
     }
-
-    CString strPath(szPath);
     strPath += L'\\';
     strPath += kMakerFolder;
     CreateFolderIfMissing(strPath);
@@ -140,7 +143,7 @@ CString CTollam::GetDatasFolder()
 
 CString CTollam::GetStartupFolder()
 {
-    return _GetSpecialFolder(CSIDL_STARTUP);
+    return _GetSpecialFolder(FOLDERID_Startup);
 }
 
 CString CTollam::GetStationListFileName()

@@ -12,6 +12,8 @@
 #include "afx/Time.h"
 #include "afx/Types.h"
 
+#include <shtypes.h>
+
 #include <vector>
 
 class YORVANE_FAMILY_API CTollam
@@ -79,7 +81,7 @@ public:
     HWND m_hPomFrayWnd;
 
 private:
-    CString _GetSpecialFolder(int nFolder);
+    CString _GetSpecialFolder(REFKNOWNFOLDERID rFolder);
     CString _GetAppDataFolders(const wchar_t* pszSubFolder);
     CString _GetFolders(const wchar_t* pszSubFolder);
 

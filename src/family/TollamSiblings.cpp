@@ -2,8 +2,7 @@
 #include "family/Tollam.h"
 
 #include "afx/Handles.h"
-
-#include <vector>
+#include "afx/WinApp.h"
 
 namespace
 {
@@ -20,23 +19,7 @@ const wchar_t kPomFrayTitle[] = L"PomFray";
 
 CString tollam::ProgramFolder()
 {
-    // Grow the buffer until the whole path fits: a cut path would name
-    // another folder.
-    std::vector<wchar_t> path(MAX_PATH, L'\0');
-    for (;;)
-    {
-        const DWORD cch = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (cch == 0)
-        {
-            return CString();
-        }
-        if (cch < path.size())
-        {
-            break;
-        }
-        path.assign(path.size() * 2, L'\0');
-    }
-    CString strPath(path.data());
+    const CString strPath = afx::ModuleFileName(nullptr);
     const int iLast = strPath.ReverseFind(L'\\');
     return iLast < 0 ? CString() : strPath.Left(iLast);
 }

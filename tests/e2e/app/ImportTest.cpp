@@ -7,8 +7,10 @@
 #include "DialogIds.h"
 #include "app/HandOffQueue.h"
 #include "resource.h"
+#include "support/LongPathFile.h"
 #include "support/Placement.h"
 #include "support/ScopedVariable.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -531,6 +533,27 @@ TEST_F(ImportTest, ACancelledProgrammeLeavesNothingAndSaysNothing)
         EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
         EXPECT_EQ(PresetOf(kStation), 0xFFFFFFFFu);
     }
+}
+
+// A browser may keep its downloads in folders whose path passes 260
+// characters; such a file is handed over and read like any other.
+TEST_F(ImportTest, AFileWhosePathPasses260CharactersIsReserved)
+{
+    scene.WriteState(TwoInputs(standin::DialogAnswer::User));
+    Programme programme;
+    programme.start = NowIn(120);
+    // Outside the scene's folder, which the shell removes.
+    const TempDir dir;
+    const LongPathFile file(dir.path(), L"番組.tvpid", Tvpid(programme));
+    ASSERT_GT(file.path().wstring().size(), 300u);
+
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane, Quoted(file.path().wstring())));
+    AnswerNewReservation(programme.title, IDOK);
+    ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "no message is due: the program closes";
+    const auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_EQ(reservations[0].strTitle, programme.title);
 }
 
 // mAgicTV5's preset lookup failing for a moment (busy) books on the first

@@ -6,6 +6,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -26,8 +27,30 @@ void Copy(const std::wstring& from, const std::wstring& to)
     }
 }
 
+// Whether every path in the tree is shorter than MAX_PATH, as far as it can
+// be walked.
+bool HoldsOnlyShortPaths(const std::wstring& folder)
+{
+    std::error_code ec;
+    for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    {
+        if (it->path().native().size() >= MAX_PATH)
+        {
+            return false;
+        }
+    }
+    return !ec;
+}
+
 void RemoveTree(const std::wstring& folder)
 {
+    // Under Wine the shell's delete of a tree that holds a longer path
+    // empties the process's current folder instead: such a scene stays.
+    if (!HoldsOnlyShortPaths(folder))
+    {
+        std::fwprintf(stderr, L"scene folder left behind, it holds a path too long to remove: %ls\n", folder.c_str());
+        return;
+    }
     // SHFileOperation wants a list ended by two NULs.
     std::wstring from = folder;
     if (!from.empty() && from.back() == L'\\')

@@ -1,5 +1,6 @@
 #include "afx/StdioFile.h"
 
+#include "support/LongPathFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,19 +76,38 @@ TEST(StdioFileTest, ReadsUpToTheCountInOneCall)
     EXPECT_EQ(f.Read(tail, sizeof tail), 0u);
 }
 
-TEST(StdioFileTest, DoesNotOpenMissingFilesOrOverlongPaths)
+TEST(StdioFileTest, DoesNotOpenMissingFiles)
 {
     TempDir dir;
     CStdioFile f;
     EXPECT_FALSE(f.Open((dir / "missing.tvpid").wstring().c_str()));
+}
 
-    // 260 characters or more is refused before the file system is asked.
-    const auto file = dir.Write("present.txt", "x");
-    std::wstring path = file.wstring();
-    std::wstring padded = path;
-    padded.insert(0, 260, L'/');
-    EXPECT_FALSE(f.Open(padded.c_str()));
-    EXPECT_TRUE(f.Open(path.c_str()));
+// A browser may save a download in folders whose path passes 260 characters.
+TEST(StdioFileTest, OpensPathsLongerThan260Characters)
+{
+    TempDir dir;
+    const LongPathFile file(dir.path(), L"long.tvpid", "x\r\n");
+    ASSERT_GT(file.path().wstring().size(), 300u);
+
+    struct Case
+    {
+        const char* name;
+        std::wstring path;
+    } cases[] = {
+        {"full path", file.path().wstring()},
+        {"through a folder and back",
+         (file.folder() / ".." / file.folder().filename() / file.path().filename()).wstring()},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CStdioFile f;
+        ASSERT_TRUE(f.Open(c.path.c_str()));
+        char text[8] = {};
+        EXPECT_EQ(f.Read(text, sizeof text), 2u);
+        EXPECT_EQ(std::string(text), "x\n");
+    }
 }
 
 #if !defined(_WIN32)

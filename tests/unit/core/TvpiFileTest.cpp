@@ -520,9 +520,13 @@ TEST_F(TvpiFileTest, FileThatCannotBeOpenedGivesAnEmptyDocument)
     TempDir dir;
     ExpectEmptyDocument(CTvpiFile((dir / "missing.tvpi").wstring().c_str()));
     ExpectEmptyDocument(CTvpiFile(L""));
+}
 
-    // A path of 260 characters or more is not opened, even when the file is
-    // there: the same file through a path padded with "." folders.
+TEST_F(TvpiFileTest, APathOf260CharactersOrMoreIsRead)
+{
+    TempDir dir;
+    // A path of 260 characters or more opens like any other: the same file
+    // through a path padded with "." folders.
     const std::filesystem::path file = dir.Write("a.tvpi", Doc(kAnalogType, kTimes));
     EXPECT_EQ(CTvpiFile(file.wstring().c_str()).m_tStart, CTime(2009, 4, 5, 21, 0, 0));
     const std::wstring sep(1, std::filesystem::path::preferred_separator);
@@ -532,5 +536,5 @@ TEST_F(TvpiFileTest, FileThatCannotBeOpenedGivesAnEmptyDocument)
         padded += L"." + sep;
     }
     padded += L"a.tvpi";
-    ExpectEmptyDocument(CTvpiFile(padded.c_str()));
+    EXPECT_EQ(CTvpiFile(padded.c_str()).m_tStart, CTime(2009, 4, 5, 21, 0, 0));
 }

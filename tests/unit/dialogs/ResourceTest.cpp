@@ -446,52 +446,10 @@ TEST(ResourceTest, StringTableHoldsTheAboutCommand)
     EXPECT_TRUE(text.IsEmpty());
 }
 
-TEST(ResourceTest, IconHasThreeSizes)
+// The icon's sizes and the manifest are read out of Yorvane.exe itself
+// (tests/unit/version).
+TEST(ResourceTest, IconLoads)
 {
-    const HMODULE hModule = AfxGetResourceHandle();
-    const HRSRC hRes = ::FindResourceW(hModule, MAKEINTRESOURCEW(IDR_MAINFRAME), MAKEINTRESOURCEW(14)); // group icon
-    ASSERT_NE(hRes, nullptr);
-    const BYTE* p = static_cast<const BYTE*>(::LockResource(::LoadResource(hModule, hRes)));
-    // A group icon: reserved, type, count, then 14-byte entries starting with
-    // width and height.
-    WORD count;
-    std::memcpy(&count, p + 4, sizeof count);
-    std::vector<int> sizes;
-    for (WORD i = 0; i < count; ++i)
-    {
-        const BYTE* entry = p + 6 + 14 * i;
-        EXPECT_EQ(entry[0], entry[1]); // square
-        sizes.push_back(entry[0]);
-    }
-    EXPECT_EQ(sizes, (std::vector<int>{16, 32, 48}));
     CWinAppEx app;
     EXPECT_NE(app.LoadIcon(IDR_MAINFRAME), nullptr);
-}
-
-TEST(ResourceTest, ManifestRunsAsInvokerWithCommonControls6)
-{
-    const HMODULE hModule = AfxGetResourceHandle();
-    const HRSRC hRes = ::FindResourceW(hModule, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
-    ASSERT_NE(hRes, nullptr);
-    const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(hModule, hRes))),
-                               ::SizeofResource(hModule, hRes));
-    const std::string arch = sizeof(void*) == 8 ? "amd64" : "x86";
-    const char* wanted[] = {
-        "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
-        "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
-    };
-    for (const char* w : wanted)
-    {
-        EXPECT_NE(manifest.find(w), std::string::npos) << w;
-    }
-    // Both the program's identity and the dependency name this build's
-    // processor, and no other.
-    size_t n = 0;
-    for (size_t at = manifest.find("processorArchitecture=\""); at != std::string::npos;
-         at = manifest.find("processorArchitecture=\"", at + 1))
-    {
-        ++n;
-        EXPECT_EQ(manifest.compare(at + 23, arch.size() + 1, arch + "\""), 0);
-    }
-    EXPECT_EQ(n, 2u);
 }

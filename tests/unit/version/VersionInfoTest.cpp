@@ -1,5 +1,7 @@
 // Reads the version resource back as the Properties dialog does and compares
 // it with the version CMake holds.
+#include "BuildFiles.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -12,33 +14,7 @@
 namespace
 {
 
-std::wstring FromUtf8(const char* psz)
-{
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, psz, -1, nullptr, 0);
-    std::wstring text(n > 0 ? n - 1 : 0, L'\0');
-    if (n > 1)
-    {
-        ::MultiByteToWideChar(CP_UTF8, 0, psz, -1, &text[0], n);
-    }
-    return text;
-}
-
-// The folder of this test program, where this build's files are copied.
-std::wstring TestFolder()
-{
-    wchar_t szPath[MAX_PATH] = {};
-    ::GetModuleFileNameW(nullptr, szPath, MAX_PATH);
-    std::wstring path(szPath);
-    return path.substr(0, path.find_last_of(L"\\/") + 1);
-}
-
-// The other Windows build's folder as Wine shows the host's file system.
-std::wstring OtherBuildFolder()
-{
-    return L"Z:" + FromUtf8(YORVANE_OTHER_BUILD_DIR) + L"/";
-}
-
-const bool kThisBuildIsWin32 = sizeof(void*) == 4;
+using buildfiles::FromUtf8;
 
 struct BinaryRow
 {
@@ -58,10 +34,9 @@ const BinaryRow kBinaries[] = {
     {"win32_TvmCtl", true, L"TvmCtl.dll", L"standin/TvmCtl.dll", VFT_DLL},
 };
 
-// This build's files beside the test; the other build's where it put them.
 std::wstring PathOf(const BinaryRow& row)
 {
-    return row.win32 == kThisBuildIsWin32 ? TestFolder() + row.name : OtherBuildFolder() + row.buildPath;
+    return buildfiles::PathOf(row.win32, row.name, row.buildPath);
 }
 
 // One file's version resource.
