@@ -1,6 +1,7 @@
 #include "app/IepgHandlers.h"
 
 #include "afx/Handles.h"
+#include "afx/WinApp.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -548,23 +549,9 @@ CString CommandOfType(const CString& strType)
 
 CString ThisProgramPath()
 {
-    // The buffer grows until the path fits: a path cut to a fixed buffer would
+    // Read whole whatever its length: a path cut to a fixed buffer would
     // register a command that names no file.
-    for (DWORD cch = 512; cch <= 65536; cch *= 2)
-    {
-        CString strPath;
-        const DWORD cchGot = ::GetModuleFileNameW(nullptr, strPath.GetBuffer(static_cast<int>(cch)), cch);
-        if (cchGot == 0)
-        {
-            return CString();
-        }
-        if (cchGot < cch)
-        {
-            strPath.ReleaseBuffer(static_cast<int>(cchGot));
-            return strPath;
-        }
-    }
-    return CString();
+    return afx::ModuleFileName(nullptr);
 }
 
 bool IsInTemporaryFolder(const CString& strProgram)
