@@ -160,6 +160,9 @@ bool LoadDialogTemplate(UINT nID, DialogTemplate& dlg)
 
 // ---- What the dialogs must hold --------------------------------------------
 
+// The about box names the project's version.
+const wchar_t kAboutVersion[] = L"Yorvane, Version " YORVANE_PROJECT_VERSION_W;
+
 enum class Kind
 {
     DefPushButton,
@@ -205,7 +208,7 @@ const std::vector<DialogRow>& Dialogs()
          {
              {IDC_STATIC, Kind::Icon, L"#128", 14, 14, 20, 20},
              {IDOK, Kind::DefPushButton, L"OK", 113, 41, 50, 14},
-             {IDC_STATIC, Kind::TextNoPrefix, L"Yorvane, Version 2.1.1", 42, 14, 114, 8},
+             {IDC_STATIC, Kind::TextNoPrefix, kAboutVersion, 42, 14, 114, 8},
              {IDC_STATIC, Kind::Text, nullptr, 42, 26, 114, 8}, // the makers' notice: any text
          }},
         {IDD_YORVANE_DIALOG,
