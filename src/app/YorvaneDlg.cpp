@@ -4,9 +4,11 @@
 #include "app/CommandLine.h"
 #include "app/HandOff.h"
 #include "app/IepgHandlers.h"
+#include "app/Messages.h"
 #include "magictv/mAgicTV.h"
 #include "resource.h"
 
+#include "afx/LibrarySearch.h"
 #include "afx/PaintDC.h"
 #include "afx/WinApp.h"
 
@@ -37,6 +39,21 @@ template <typename F> ScopeExit<F> OnScopeExit(F f)
     return ScopeExit<F>(std::move(f));
 }
 
+// A library that no folder searched holds, told apart from mAgicTV5 refusing
+// the connection: the user's next step differs.
+CString OpenFailureMessage(CmAgicTV::OpenFailure failure)
+{
+    switch (failure)
+    {
+    case CmAgicTV::OpenFailure::TvpAcsMissing:
+        return messages::NotInstalled(L"TvpAcs.dll", afx::LibrarySearchFolders());
+    case CmAgicTV::OpenFailure::TvmCtlMissing:
+        return messages::NotInstalled(L"TvmCtl.dll", afx::LibrarySearchFolders());
+    default:
+        return messages::ConnectionRefused();
+    }
+}
+
 } // namespace
 
 CYorvaneDlg::CYorvaneDlg(CWnd* pParent)
@@ -52,7 +69,9 @@ CYorvaneDlg::~CYorvaneDlg()
 
 void CYorvaneDlg::ShowMessage(LPCWSTR lpszText)
 {
-    MessageBox(lpszText, handoff::kCaption, MB_ICONINFORMATION);
+    const CString strText =
+        m_strImportFile.IsEmpty() ? CString(lpszText) : messages::ForFile(lpszText, m_strImportFile);
+    MessageBox(strText, handoff::kCaption, MB_ICONINFORMATION);
 }
 
 BOOL CYorvaneDlg::OnInitDialog()
@@ -83,13 +102,13 @@ BOOL CYorvaneDlg::OnInitDialog()
     m_pmAgicTV = new CmAgicTV;
     if (!m_pmAgicTV->Open(nullptr, 0))
     {
-        ShowMessage(L"mAgicTV5がインストールされていません。");
+        ShowMessage(OpenFailureMessage(m_pmAgicTV->LastOpenFailure()));
         EndDialog(IDCANCEL);
         return TRUE;
     }
     if (m_pmAgicTV->GetNumOfExternalInput() == 0)
     {
-        ShowMessage(L"mAgicTV5の外部入力が使えません。");
+        ShowMessage(messages::NoUsableInput());
         EndDialog(IDCANCEL);
         return TRUE;
     }

@@ -62,6 +62,7 @@ protected:
     void ComeForward();
 
     // Every message of this dialog: caption "Yorvane", information icon.
+    // During an import the message names the file imported.
     void ShowMessage(LPCWSTR lpszText);
 
     HICON m_hIcon;
@@ -79,4 +80,6 @@ protected:
     // two imports never share mAgicTV5's pending answer.
     bool m_bImporting;
     std::deque<CString> m_pendingFiles;
+    // The file being imported, without quotes; empty between imports.
+    CString m_strImportFile;
 };
