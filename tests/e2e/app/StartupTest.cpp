@@ -317,7 +317,8 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     ::GetWindowRect(dialog, &dialogRect);
     EXPECT_TRUE(IsCentredOn(about, dialogRect));
     const auto aboutTexts = ui::ChildTexts(about);
-    EXPECT_NE(std::find(aboutTexts.begin(), aboutTexts.end(), L"Yorvane, Version 2.1.1"), aboutTexts.end());
+    EXPECT_NE(std::find(aboutTexts.begin(), aboutTexts.end(), L"Yorvane, Version " YORVANE_PROJECT_VERSION_W),
+              aboutTexts.end());
     EXPECT_TRUE(ui::PressButton(about, IDOK));
     EXPECT_TRUE(ui::WaitForWindowGone(about, kWindowTimeoutMs));
 
