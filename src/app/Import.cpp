@@ -11,6 +11,7 @@
 #include "magictv/mAgicTV.h"
 
 #include "afx/Exception.h"
+#include "afx/ScopeExit.h"
 
 #include <vector>
 
@@ -21,11 +22,7 @@ void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
     strPath.Remove(L'"');
     // Every message of this import names its file.
     m_strImportFile = strPath;
-    struct ImportFileReset
-    {
-        CString& strFile;
-        ~ImportFileReset() { strFile.Empty(); }
-    } reset{m_strImportFile};
+    const auto done = afx::OnScopeExit([this] { m_strImportFile.Empty(); });
 
     PROGRAMINFO program;
     try

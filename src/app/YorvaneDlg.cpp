@@ -10,34 +10,16 @@
 
 #include "afx/LibrarySearch.h"
 #include "afx/PaintDC.h"
+#include "afx/ScopeExit.h"
 #include "afx/WinApp.h"
 
 #include <exception>
-#include <utility>
 
 namespace
 {
 
 // Posted to the dialog when a later start's files wait for their import.
 constexpr UINT kImportWaitingFiles = WM_APP + 1;
-
-// Runs a call when its scope is left, whichever way.
-template <typename F> class ScopeExit
-{
-public:
-    explicit ScopeExit(F f) : m_f(std::move(f)) {}
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    F m_f;
-};
-
-template <typename F> ScopeExit<F> OnScopeExit(F f)
-{
-    return ScopeExit<F>(std::move(f));
-}
 
 // A library that no folder searched holds, told apart from mAgicTV5 refusing
 // the connection: the user's next step differs.
@@ -123,7 +105,7 @@ BOOL CYorvaneDlg::OnInitDialog()
 
     // Started with files: the dialog is never offered; it closes once they
     // (and any handed over meanwhile) have been dealt with, however that went.
-    const auto end = OnScopeExit(
+    const auto end = afx::OnScopeExit(
         [this]
         {
             StopTakingFiles();
@@ -139,7 +121,7 @@ void CYorvaneDlg::ImportFiles()
     // However an import ends, the files handed over meanwhile are imported
     // and later hand-offs are taken again.
     m_bImporting = true;
-    const auto done = OnScopeExit([this] { m_bImporting = false; });
+    const auto done = afx::OnScopeExit([this] { m_bImporting = false; });
     std::exception_ptr error;
     while (!m_pendingFiles.empty())
     {
