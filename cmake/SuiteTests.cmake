@@ -17,6 +17,11 @@
 #                            the second session of scripts/wine-session when
 #                            the run has one, else the first
 #   YORVANE_SUITES_DIR       the working folder of its tests
+#   YORVANE_SUITES_LOCALES   suites run once more under other locales, as
+#                            "<suite>@<locale>" items: Wine takes the
+#                            program's ANSI code page from its locale (the
+#                            launcher's YORVANE_TEST_LOCALE); the test is
+#                            named "<suite>@<locale>"
 
 # The program's suites, asked of the program when it is newer than the list.
 # A suite whose name ends in Child holds what other tests' child processes
@@ -49,8 +54,9 @@ if(NOT EXISTS "${YORVANE_SUITES_LIST}" OR "${YORVANE_SUITES_PROGRAM}" IS_NEWER_T
 endif()
 include("${YORVANE_SUITES_LIST}")
 
-foreach(suite IN LISTS suites)
-  set(test "${YORVANE_SUITES_PREFIX}${suite}")
+# One CTest test: a suite run as one process, with `environment` added to
+# what the session gives it.
+function(yorvane_suite_test test suite environment)
   add_test("${test}" "${YORVANE_SUITES_EMULATOR}" "${YORVANE_SUITES_PROGRAM}" "--gtest_filter=${suite}.*")
   # A suite runs longer than one test: the pass's default bound (scripts/test
   # gives 600 s) is one test's. Where no earlier run tells how long each test
@@ -63,11 +69,13 @@ foreach(suite IN LISTS suites)
   # the first.
   set(lock "${YORVANE_SUITES_LOCK}")
   if(YORVANE_SUITES_SESSION STREQUAL "second" AND NOT "$ENV{YORVANE_SECOND_WINEPREFIX}" STREQUAL "")
-    set_tests_properties("${test}" PROPERTIES ENVIRONMENT
-      "WINEPREFIX=$ENV{YORVANE_SECOND_WINEPREFIX};DISPLAY=$ENV{YORVANE_SECOND_DISPLAY}")
+    list(APPEND environment "WINEPREFIX=$ENV{YORVANE_SECOND_WINEPREFIX}" "DISPLAY=$ENV{YORVANE_SECOND_DISPLAY}")
     if(NOT lock STREQUAL "")
       set(lock "${lock}-second")
     endif()
+  endif()
+  if(environment)
+    set_tests_properties("${test}" PROPERTIES ENVIRONMENT "${environment}")
   endif()
   if(NOT lock STREQUAL "")
     set_tests_properties("${test}" PROPERTIES RESOURCE_LOCK "${lock}")
@@ -78,4 +86,13 @@ foreach(suite IN LISTS suites)
   if(NOT "$ENV{YORVANE_WINDOWS_RUN}" STREQUAL "")
     set_tests_properties("${test}" PROPERTIES LABELS "$ENV{YORVANE_WINDOWS_RUN}")
   endif()
+endfunction()
+
+foreach(suite IN LISTS suites)
+  yorvane_suite_test("${YORVANE_SUITES_PREFIX}${suite}" "${suite}" "")
+  foreach(run IN LISTS YORVANE_SUITES_LOCALES)
+    if(run MATCHES "^${suite}@(.+)$")
+      yorvane_suite_test("${YORVANE_SUITES_PREFIX}${run}" "${suite}" "YORVANE_TEST_LOCALE=${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
 endforeach()

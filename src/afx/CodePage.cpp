@@ -1,8 +1,8 @@
 #include "afx/CodePage.h"
 
+#include <utility>
+
 namespace afx
-{
-namespace
 {
 
 std::wstring ToWide(CodePage cp, const std::string& text)
@@ -41,8 +41,6 @@ std::string ToNarrow(CodePage cp, const std::wstring& text)
     return out;
 }
 
-} // namespace
-
 std::wstring AnsiToWide(const std::string& text)
 {
     return ToWide(CodePage::Ansi, text);
@@ -61,6 +59,17 @@ std::string WideToAnsi(const std::wstring& text)
 std::string WideToUtf8(const std::wstring& text)
 {
     return ToNarrow(CodePage::Utf8, text);
+}
+
+bool ToNarrowExact(CodePage cp, const std::wstring& text, std::string& out)
+{
+    std::string narrow = ToNarrow(cp, text);
+    if ((narrow.empty() && !text.empty()) || ToWide(cp, narrow) != text)
+    {
+        return false;
+    }
+    out = std::move(narrow);
+    return true;
 }
 
 bool IsUtf8(const std::string& bytes)

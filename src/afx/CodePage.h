@@ -7,7 +7,8 @@
 //
 // Windows uses MultiByteToWideChar/WideCharToMultiByte without flags. The host
 // twin uses iconv and takes the ANSI code page as 932 (Shift_JIS as extended by
-// Windows); its wide characters are UTF-32.
+// Windows); its wide characters are UTF-32. A code page other than those named
+// below may be given by its number.
 #pragma once
 
 #include "afx/Types.h"
@@ -21,16 +22,26 @@ enum class CodePage : unsigned
 {
     Ansi = CP_ACP,
     Utf8 = CP_UTF8,
+    // Shift_JIS as extended by Windows, whatever the system's ANSI code page.
+    ShiftJis = 932,
 };
 
 int MultiByteToWide(CodePage cp, const char* src, int cbSrc, wchar_t* dst, int cchDst);
 int WideToMultiByte(CodePage cp, const wchar_t* src, int cchSrc, char* dst, int cbDst);
 
 // Whole-string conveniences over the primitives.
+std::wstring ToWide(CodePage cp, const std::string& text);
+std::string ToNarrow(CodePage cp, const std::wstring& text);
 std::wstring AnsiToWide(const std::string& text);
 std::wstring Utf8ToWide(const std::string& text);
 std::string WideToAnsi(const std::wstring& text);
 std::string WideToUtf8(const std::wstring& text);
+
+// The text in the code page when it converts there without loss: every
+// character has its own counterpart and converts back to itself. False, with
+// `out` untouched, when a character would become the code page's default
+// character or a look-alike: two texts that differ must not become one.
+bool ToNarrowExact(CodePage cp, const std::wstring& text, std::string& out);
 
 // True when the bytes are well-formed UTF-8: no stray continuation byte, no
 // sequence cut short, none longer than it needs to be, no surrogate and

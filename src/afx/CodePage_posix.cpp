@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+#include <string>
 
 namespace afx
 {
@@ -11,9 +12,17 @@ namespace
 
 // iconv's names for the code pages; the host has no system ANSI code page, so
 // it is taken as 932, the one the program's users have.
-const char* IconvName(CodePage cp)
+std::string IconvName(CodePage cp)
 {
-    return cp == CodePage::Utf8 ? "UTF-8" : "CP932";
+    switch (cp)
+    {
+    case CodePage::Ansi:
+        return "CP932";
+    case CodePage::Utf8:
+        return "UTF-8";
+    default:
+        return "CP" + std::to_string(static_cast<unsigned>(cp));
+    }
 }
 
 class Iconv
@@ -95,14 +104,16 @@ int MultiByteToWide(CodePage cp, const char* src, int cbSrc, wchar_t* dst, int c
         return 0;
     }
     const size_t len = cbSrc < 0 ? std::strlen(src) + 1 : static_cast<size_t>(cbSrc);
-    Iconv conv("WCHAR_T", IconvName(cp));
+    Iconv conv("WCHAR_T", IconvName(cp).c_str());
     if (!conv.ok())
     {
         return 0;
     }
-    // Katakana middle dot for Shift_JIS and the replacement character for
-    // UTF-8: what Windows gives for a sequence it cannot read.
-    const wchar_t substitute = cp == CodePage::Utf8 ? L'\xFFFD' : L'\x30FB';
+    // The replacement character for UTF-8, the katakana middle dot for
+    // Shift_JIS and the question mark elsewhere: what Windows gives for a
+    // sequence it cannot read.
+    const bool bShiftJis = cp == CodePage::Ansi || cp == CodePage::ShiftJis;
+    const wchar_t substitute = cp == CodePage::Utf8 ? L'\xFFFD' : bShiftJis ? L'\x30FB' : L'?';
     std::wstring result;
     if (!conv.Run(src, len, 1, substitute, result))
     {
@@ -118,7 +129,7 @@ int WideToMultiByte(CodePage cp, const wchar_t* src, int cchSrc, char* dst, int 
         return 0;
     }
     const size_t len = cchSrc < 0 ? std::wcslen(src) + 1 : static_cast<size_t>(cchSrc);
-    Iconv conv(IconvName(cp), "WCHAR_T");
+    Iconv conv(IconvName(cp).c_str(), "WCHAR_T");
     if (!conv.ok())
     {
         return 0;

@@ -32,8 +32,19 @@ CString FullPath(const CString& strPath)
 
 } // namespace
 
+bool IsUnregisterCommand(const CString& strCmdLine)
+{
+    CString strText(strCmdLine);
+    strText.Trim();
+    return strText.CompareNoCase(L"/unregister") == 0;
+}
+
 std::vector<CString> FilesOfCommandLine(const CString& strCmdLine)
 {
+    if (IsUnregisterCommand(strCmdLine))
+    {
+        return {};
+    }
     CString strWhole(strCmdLine);
     strWhole.Remove(L'"');
     strWhole.Trim();

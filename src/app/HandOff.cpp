@@ -1,5 +1,7 @@
 #include "app/HandOff.h"
 
+#include "afx/ObjectSecurity.h"
+
 #include <bcrypt.h>
 
 #include <cwchar>
@@ -94,11 +96,21 @@ std::vector<CString> PiecesOf(const COPYDATASTRUCT& data)
 
 } // namespace
 
-void MarkTaking(HWND hDialog, bool bTaking)
+UINT QueuedMessage()
+{
+    static const UINT uMessage = ::RegisterWindowMessageW(L"Yorvane.FilesQueued");
+    return uMessage;
+}
+
+void MarkTaking(HWND hDialog, bool bTaking, MessageFilter filter)
 {
     if (bTaking)
     {
         ::SetPropW(hDialog, kTakingProperty, reinterpret_cast<HANDLE>(kOfferMark));
+        for (const UINT uMessage : {static_cast<UINT>(WM_COPYDATA), QueuedMessage()})
+        {
+            filter(hDialog, uMessage, MSGFLT_ALLOW, nullptr);
+        }
     }
     else
     {
@@ -123,8 +135,10 @@ afx::KernelHandle CreateClaim(const std::function<CString()>& nextName, CString&
             break;
         }
         // An object of that name already there (of any kind) is another's:
-        // its count, if it has one, is not this offer's to give.
-        afx::KernelHandle claim(::CreateSemaphoreW(nullptr, 1, 1, strTry));
+        // its count, if it has one, is not this offer's to give. This user's
+        // security: a running copy with other rights than this start's
+        // opens it all the same.
+        afx::KernelHandle claim(afx::CreateUserSemaphore(strTry, 1, 1));
         if (claim && ::GetLastError() != ERROR_ALREADY_EXISTS)
         {
             strName = strTry;

@@ -32,8 +32,20 @@ namespace handoff
 // The caption of the main dialog and of every message of the program.
 extern const wchar_t kCaption[];
 
-// Marks the running copy's main dialog as taking files, or no longer.
-void MarkTaking(HWND hDialog, bool bTaking);
+// The system's message filter of one window (ChangeWindowMessageFilterEx).
+using MessageFilter = BOOL(WINAPI*)(HWND, UINT, DWORD, PCHANGEFILTERSTRUCT);
+
+// Marks the running copy's main dialog as taking files, or no longer. Marked,
+// it lets the hand-off's messages through from processes of a lower
+// integrity level (a normal start beside a copy run as administrator), which
+// the system otherwise drops: they carry nothing but paths, and an offer's
+// claim, which only the user's own processes may take.
+void MarkTaking(HWND hDialog, bool bTaking, MessageFilter filter = ::ChangeWindowMessageFilterEx);
+
+// Posted to the taking dialogs once a later start has left files in the
+// queue (HandOffQueue.h): the running copy takes them when its thread is free.
+// 0 when the system gave no message number.
+UINT QueuedMessage();
 
 // The main dialogs of running copies that take files, topmost first.
 std::vector<HWND> FindTakingDialogs();

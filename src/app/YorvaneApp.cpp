@@ -2,10 +2,14 @@
 
 #include "app/CommandLine.h"
 #include "app/HandOff.h"
+#include "app/HandOffQueue.h"
+#include "app/IepgHandlers.h"
+#include "app/RegistrationText.h"
 #include "app/YorvaneDlg.h"
 
 #include "afx/Environment.h"
 #include "afx/LibrarySearch.h"
+#include "afx/ObjectSecurity.h"
 
 #include <commctrl.h>
 
@@ -28,6 +32,71 @@ constexpr DWORD kHandOffBoundMs = 10000;
 const wchar_t kHandOffWaitVariable[] = L"YORVANE_HANDOFF_WAIT_MS";
 constexpr DWORD kHandOffRetryMs = 50;
 
+// The paths, one a line.
+CString PathLines(const std::vector<CString>& files)
+{
+    CString strLines;
+    for (const CString& strPath : files)
+    {
+        strLines += L"\n" + strPath;
+    }
+    return strLines;
+}
+
+// The system's text for an error code, without its line end; the code alone
+// when the system has no text.
+CString ErrorText(DWORD dwError)
+{
+    LPWSTR pszText = nullptr;
+    const DWORD cch =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, dwError, 0, reinterpret_cast<LPWSTR>(&pszText), 0, nullptr);
+    CString strText;
+    if (cch != 0 && pszText)
+    {
+        strText = pszText;
+        strText.TrimRight(L"\r\n .。");
+    }
+    ::LocalFree(pszText);
+    CString strCode;
+    strCode.Format(L"エラー %lu", dwError);
+    return strText.IsEmpty() ? strCode : strText + L"、" + strCode;
+}
+
+// The running copy took the files neither by hand nor within the bound: they
+// wait in the queue for it, or for the next start if it ends without them.
+// Only when they cannot wait there is a file lost, and the user is told which
+// and why. True when they wait.
+bool LeaveFilesForLater(const std::vector<CString>& files)
+{
+    const CString strFolder = handoff::QueueFolder();
+    DWORD dwError = ERROR_SUCCESS;
+    if (handoff::QueueFiles(strFolder, files, dwError))
+    {
+        for (HWND hWnd : handoff::FindTakingDialogs())
+        {
+            // It shows the files' windows when it takes them.
+            DWORD dwProcessId = 0;
+            ::GetWindowThreadProcessId(hWnd, &dwProcessId);
+            ::AllowSetForegroundWindow(dwProcessId);
+            ::PostMessageW(hWnd, handoff::QueuedMessage(), 0, 0);
+        }
+        ::MessageBoxW(nullptr,
+                      L"Yorvaneがほかの処理をしているため、すぐには予約できませんでした。"
+                      L"次のファイルは、Yorvaneの処理が終わりしだい予約します。\n" +
+                          PathLines(files),
+                      handoff::kCaption, MB_ICONINFORMATION);
+        return true;
+    }
+    ::MessageBoxW(nullptr,
+                  L"Yorvaneにファイルを渡せませんでした。\n" + PathLines(files) +
+                      L"\n\n起動中のYorvaneが応答せず、あとで予約するためのフォルダー「" + strFolder +
+                      L"」にも保存できませんでした（" + ErrorText(dwError) +
+                      L"）。Yorvaneが終わってから、ファイルをもう一度開いてください。",
+                  handoff::kCaption, MB_ICONINFORMATION);
+    return false;
+}
+
 } // namespace
 
 CYorvaneApp::CYorvaneApp() : CWinAppEx(TRUE) {}
@@ -48,35 +117,50 @@ BOOL CYorvaneApp::InitInstance()
     AfxEnableControlContainer();
     SetRegistryKey(L"Brennock");
 
-    const std::vector<CString> files = FilesOfCommandLine(CString(m_lpCmdLine));
+    // "Yorvane.exe /unregister": the way back, without mAgicTV5 and beside a
+    // running copy.
+    if (IsUnregisterCommand(CString(m_lpCmdLine)))
+    {
+        const CString strText = UnregistrationMessage(UnregisterIepgHandlers(ThisProgramPath()));
+        ::MessageBoxW(nullptr, strText, handoff::kCaption, MB_ICONINFORMATION);
+        return FALSE;
+    }
+
+    std::vector<CString> files = FilesOfCommandLine(CString(m_lpCmdLine));
 
     // The mutex marks the running copy. Creating it both asks and answers
     // whether one runs, so two starts at once cannot both be the first. A
     // later start holds no handle while it waits: when the running copy
     // ends, its mutex goes, and the next try makes this start the first.
-    const ULONGLONG bound = afx::ShortenedBound(kHandOffWaitVariable, kHandOffBoundMs);
-    const ULONGLONG tStart = ::GetTickCount64();
-    for (;;)
+    // This user's security: a copy run as administrator and a normal one
+    // each open the other's mutex. bRuns: the mutex is another's, or is
+    // closed to this start (it runs with rights this one lacks).
+    auto becomeFirst = [this](bool& bRuns)
     {
-        afx::KernelHandle mutex(::CreateMutexW(nullptr, FALSE, kYorvaneMutexName));
+        afx::KernelHandle mutex(afx::CreateUserMutex(kYorvaneMutexName));
         const DWORD dwError = ::GetLastError();
-        if (mutex && dwError != ERROR_ALREADY_EXISTS)
+        bRuns = mutex ? dwError == ERROR_ALREADY_EXISTS : dwError == ERROR_ACCESS_DENIED;
+        if (mutex && !bRuns)
         {
             // Never owned and never waited on; its name lasts until this
             // process ends.
             m_hMutex = std::move(mutex);
-            break;
+            return true;
         }
-        // Closed at once, before the hand-off and the pause: a handle kept
-        // meanwhile would keep the mutex alive after the running copy ends.
-        const bool bExists = static_cast<bool>(mutex);
-        mutex.reset();
-        if (!bExists && dwError != ERROR_ACCESS_DENIED)
+        return false;
+    };
+    const ULONGLONG bound = afx::ShortenedBound(kHandOffWaitVariable, kHandOffBoundMs);
+    const ULONGLONG tStart = ::GetTickCount64();
+    for (;;)
+    {
+        // A handle to another's mutex is closed at once, before the hand-off
+        // and the pause: kept meanwhile, it would keep the mutex alive after
+        // the running copy ends.
+        bool bRuns = false;
+        if (becomeFirst(bRuns) || !bRuns)
         {
-            break; // no mark can be made: run unmarked
+            break; // the first; or no mark can be made: run unmarked
         }
-        // Another copy runs (access is denied when it runs with rights this
-        // one lacks).
         const ULONGLONG elapsed = ::GetTickCount64() - tStart;
         if (elapsed < bound && HandOff(files, static_cast<DWORD>(bound - elapsed)))
         {
@@ -86,11 +170,18 @@ BOOL CYorvaneApp::InitInstance()
         {
             // A copy still runs and did not take the files: it has no window
             // to take them, or does not answer. Without a file nothing is lost.
-            if (!files.empty())
+            if (files.empty() || !LeaveFilesForLater(files) || !becomeFirst(bRuns))
             {
-                ::MessageBoxW(nullptr, L"Yorvaneにファイルを渡せませんでした。", handoff::kCaption, MB_ICONINFORMATION);
+                return FALSE;
             }
-            return FALSE;
+            // The running copy ended while the user read the message: this
+            // start takes what waits, its own files with the rest.
+            files = handoff::TakeQueuedFiles(handoff::QueueFolder());
+            if (files.empty())
+            {
+                return FALSE;
+            }
+            break;
         }
         ::Sleep(kHandOffRetryMs);
     }

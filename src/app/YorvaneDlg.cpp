@@ -3,8 +3,10 @@
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
 #include "app/HandOff.h"
+#include "app/HandOffQueue.h"
 #include "app/IepgHandlers.h"
 #include "app/Messages.h"
+#include "app/RegistrationText.h"
 #include "magictv/mAgicTV.h"
 #include "resource.h"
 
@@ -12,6 +14,8 @@
 #include "afx/PaintDC.h"
 #include "afx/ScopeExit.h"
 #include "afx/WinApp.h"
+
+#include <shellapi.h>
 
 #include <exception>
 
@@ -34,6 +38,18 @@ CString OpenFailureMessage(CmAgicTV::OpenFailure failure)
     default:
         return messages::ConnectionRefused();
     }
+}
+
+// The system's build number as the system itself tells it (the version
+// functions of kernel32 answer what the manifest declares); 0 when unknown.
+DWORD WindowsBuild()
+{
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    const auto pfn = reinterpret_cast<RtlGetVersionFn>(
+        reinterpret_cast<void (*)()>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion")));
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+    return pfn && pfn(&info) == 0 ? info.dwBuildNumber : 0;
 }
 
 } // namespace
@@ -98,8 +114,14 @@ BOOL CYorvaneDlg::OnInitDialog()
     // From here a later start's files are taken.
     m_bTaking = true;
     handoff::MarkTaking(m_hWnd, true);
+    // Files that earlier starts left while a copy was busy come first.
     if (m_startFiles.empty())
     {
+        ShowRegistrationState();
+        if (TakeQueuedFiles())
+        {
+            PostMessage(kImportWaitingFiles, 0, 0);
+        }
         return TRUE;
     }
 
@@ -111,6 +133,7 @@ BOOL CYorvaneDlg::OnInitDialog()
             StopTakingFiles();
             EndDialog(IDCANCEL);
         });
+    TakeQueuedFiles();
     m_pendingFiles.insert(m_pendingFiles.end(), m_startFiles.begin(), m_startFiles.end());
     ImportFiles();
     return TRUE;
@@ -123,7 +146,9 @@ void CYorvaneDlg::ImportFiles()
     m_bImporting = true;
     const auto done = afx::OnScopeExit([this] { m_bImporting = false; });
     std::exception_ptr error;
-    while (!m_pendingFiles.empty())
+    // Before the last import ends, the queue is looked at once more: a later
+    // start may have left files there while this thread was busy.
+    while (!m_pendingFiles.empty() || TakeQueuedFiles())
     {
         const CString strPath = m_pendingFiles.front();
         m_pendingFiles.pop_front();
@@ -145,6 +170,17 @@ void CYorvaneDlg::ImportFiles()
     {
         std::rethrow_exception(error);
     }
+}
+
+bool CYorvaneDlg::TakeQueuedFiles()
+{
+    if (!m_bTaking)
+    {
+        return false;
+    }
+    const std::vector<CString> files = handoff::TakeQueuedFiles(handoff::QueueFolder());
+    m_pendingFiles.insert(m_pendingFiles.end(), files.begin(), files.end());
+    return !files.empty();
 }
 
 void CYorvaneDlg::StopTakingFiles()
@@ -173,6 +209,15 @@ LRESULT CYorvaneDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    if (message == handoff::QueuedMessage() && message != 0)
+    {
+        // A later start left files in the queue: they wait in turn here.
+        if (TakeQueuedFiles() && !m_bImporting)
+        {
+            PostMessage(kImportWaitingFiles, 0, 0);
+        }
+        return 0;
+    }
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
@@ -181,6 +226,11 @@ BOOL CYorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam)
     if (LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED)
     {
         OnBnClickedOk();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IDC_UNREGISTER && HIWORD(wParam) == BN_CLICKED)
+    {
+        OnBnClickedUnregister();
         return TRUE;
     }
     return CDialog::OnCommand(wParam, lParam);
@@ -303,30 +353,66 @@ void CYorvaneDlg::ComeForward()
     ::SetForegroundWindow(hWnd);
 }
 
+void CYorvaneDlg::ShowRegistrationState()
+{
+    const CString strProgram = ThisProgramPath();
+    const struct
+    {
+        int nID;
+        CString strText;
+    } lines[] = {
+        {IDC_OPENERS, OpenersText(OpenerOf(L".tvpi", strProgram), OpenerOf(L".tvpid", strProgram))},
+        {IDC_PLACES, PlacesText(RegisteredPlaces())},
+        {IDC_OK_TEXT, OkText(IsInTemporaryFolder(strProgram))},
+    };
+    for (const auto& line : lines)
+    {
+        if (CWnd* pControl = GetDlgItem(line.nID))
+        {
+            pControl->SetWindowText(line.strText);
+        }
+    }
+}
+
 void CYorvaneDlg::OnBnClickedOk()
 {
-    // The user is told where the registration is in force.
-    switch (RegisterIepgHandlers())
+    const CString strProgram = ThisProgramPath();
+    const IepgRegistration result = RegisterIepgHandlers(strProgram);
+    if (result == IepgRegistration::TemporaryCopy || result == IepgRegistration::Failed)
     {
-    case IepgRegistration::MachineWide:
-        ShowMessage(L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しました。");
-        break;
-    case IepgRegistration::MachineWideUserKept:
-        // This user's own earlier registration takes precedence for this user.
-        ShowMessage(L"iEPGの起動プログラムとして、このコンピューターのすべてのユーザーに登録しましたが、"
-                    L"このユーザーだけの以前の登録を消せなかったため、このユーザーにはそちらが使われます。");
-        break;
-    case IepgRegistration::ThisUser:
-        // Without administrator rights: it works, but only for this user.
-        ShowMessage(L"iEPGの起動プログラムとして、このユーザーだけに登録しました。");
-        break;
-    case IepgRegistration::Failed:
-        // Neither place could be written. Say so, and stay: closing as if it
-        // had worked would leave the user believing the browser now hands
-        // iEPG files to us.
-        ShowMessage(L"iEPGの起動プログラムとして登録できませんでした。管理者権限で実行してください。");
+        // Nothing is in force: say so, and stay, so that closing does not
+        // leave the user believing the browser now hands iEPG files to us.
+        bool bNoSettings = false;
+        ShowMessage(RegistrationMessage(result, {}, {}, bNoSettings));
+        ShowRegistrationState();
         return;
+    }
+    // Windows keeps the user's own choice of program over any registration:
+    // what the user is told is what Windows will do.
+    bool bOfferSettings = false;
+    const CString strMessage =
+        RegistrationMessage(result, OpenerOf(L".tvpi", strProgram), OpenerOf(L".tvpid", strProgram), bOfferSettings);
+    if (!bOfferSettings)
+    {
+        ShowMessage(strMessage);
+    }
+    else if (MessageBox(strMessage, handoff::kCaption, MB_ICONINFORMATION | MB_YESNO) == IDYES)
+    {
+        const bool bThisUser = result != IepgRegistration::MachineOnly;
+        const CString strPage = DefaultAppsPage(WindowsBuild(), bThisUser);
+        const HINSTANCE hResult = ::ShellExecuteW(m_hWnd, L"open", strPage, nullptr, nullptr, SW_SHOWNORMAL);
+        if (reinterpret_cast<INT_PTR>(hResult) <= 32)
+        {
+            ShowMessage(L"Windowsの設定を開けませんでした。［スタート］→［設定］→［アプリ］→［既定のアプリ］で"
+                        L"Yorvaneを選んでください。");
+        }
     }
     StopTakingFiles();
     CDialog::OnOK();
+}
+
+void CYorvaneDlg::OnBnClickedUnregister()
+{
+    ShowMessage(UnregistrationMessage(UnregisterIepgHandlers(ThisProgramPath())));
+    ShowRegistrationState();
 }

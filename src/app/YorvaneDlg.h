@@ -33,10 +33,17 @@ protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void OnBnClickedOk();
+    void OnBnClickedUnregister();
+    // Fills the dialog's state lines: which program opens each kind for this
+    // user now, where Yorvane is registered, and what OK will do.
+    void ShowRegistrationState();
 
     // Imports every waiting file, one after the other, files handed over
     // meanwhile included.
     void ImportFiles();
+    // Moves the files that later starts left in the queue, while the dialog
+    // takes files, to the waiting ones; true when there were any.
+    bool TakeQueuedFiles();
     // Stops taking files from later starts; a file taken already is imported
     // first. Called before the dialog ends.
     void StopTakingFiles();

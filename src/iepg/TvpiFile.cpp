@@ -4,15 +4,33 @@
 #include "afx/StdioFile.h"
 #include "moji/Decimal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <string>
 
 namespace
 {
 
-const wchar_t kAnalogType[] = L"Content-type: application/x-tv-program-info; charset=shift_jis";
-const wchar_t kDigitalType[] = L"Content-type: application/x-tv-program-digital-info; charset=shift_jis";
+const char kContentType[] = "content-type: ";
+const char kAnalogType[] = "application/x-tv-program-info";
+const char kDigitalType[] = "application/x-tv-program-digital-info";
+
+// The charsets the reader decodes, by the names and aliases that files give
+// them. Guide pages write Shift_JIS in many spellings; all of them mean the
+// code page 932 of Windows, whatever the system's own code page is.
+const struct
+{
+    const char* pszName;
+    afx::CodePage cp;
+} kCharsets[] = {
+    {"shift_jis", afx::CodePage::ShiftJis},   {"shift-jis", afx::CodePage::ShiftJis},
+    {"sjis", afx::CodePage::ShiftJis},        {"x-sjis", afx::CodePage::ShiftJis},
+    {"ms_kanji", afx::CodePage::ShiftJis},    {"csshiftjis", afx::CodePage::ShiftJis},
+    {"windows-31j", afx::CodePage::ShiftJis}, {"cp932", afx::CodePage::ShiftJis},
+    {"ms932", afx::CodePage::ShiftJis},       {"utf-8", afx::CodePage::Utf8},
+};
 
 enum class Field
 {
@@ -96,13 +114,148 @@ struct Clock
     }
 };
 
-// Whether a first line names the content type: MIME compares types and
-// charset names without regard to the case of ASCII letters, and a line may
-// carry blanks or tabs after it.
-bool NamesType(CString strFirst, const wchar_t* pszType)
+enum class Kind
 {
-    strFirst.TrimRight(L" \t");
-    return strFirst.CompareNoCase(pszType) == 0;
+    None,
+    Analog,
+    Digital,
+};
+
+// What a first line declares: the kind, and the code page of the text.
+struct ContentType
+{
+    Kind kind = Kind::None;
+    afx::CodePage cp = afx::CodePage::ShiftJis;
+};
+
+char FoldAscii(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+}
+
+bool StartsWithNoCase(const std::string& text, size_t pos, const char* pszLower)
+{
+    for (; *pszLower != '\0'; ++pos, ++pszLower)
+    {
+        if (pos >= text.size() || FoldAscii(text[pos]) != *pszLower)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBlank(char ch)
+{
+    return ch == ' ' || ch == '\t';
+}
+
+// The first line's content type: "Content-type: ", the kind's type, then
+// parameters ("; name=value", the value a token or in double quotes) of
+// which only the charset counts. ASCII letters compare without regard to
+// case, as MIME has it, and blanks or tabs may stand around each parameter
+// and after the line. Without a charset the text is Shift_JIS, as every
+// guide page writes it. A charset the reader cannot decode names no kind:
+// its texts would reach the reservation garbled.
+ContentType ReadContentType(const std::string& line)
+{
+    const ContentType none;
+    if (!StartsWithNoCase(line, 0, kContentType))
+    {
+        return none;
+    }
+    size_t pos = std::strlen(kContentType);
+    ContentType type;
+    if (StartsWithNoCase(line, pos, kAnalogType))
+    {
+        type.kind = Kind::Analog;
+        pos += std::strlen(kAnalogType);
+    }
+    else if (StartsWithNoCase(line, pos, kDigitalType))
+    {
+        type.kind = Kind::Digital;
+        pos += std::strlen(kDigitalType);
+    }
+    else
+    {
+        return none;
+    }
+    const auto skipBlanks = [&]
+    {
+        while (pos < line.size() && IsBlank(line[pos]))
+        {
+            ++pos;
+        }
+    };
+    const auto isTokenEnd = [](char ch) { return IsBlank(ch) || ch == ';' || ch == '=' || ch == '"'; };
+    for (;;)
+    {
+        skipBlanks();
+        if (pos == line.size())
+        {
+            return type;
+        }
+        if (line[pos] != ';')
+        {
+            return none;
+        }
+        ++pos;
+        skipBlanks();
+        if (pos == line.size())
+        {
+            return type; // a trailing semicolon
+        }
+        const size_t nameStart = pos;
+        while (pos < line.size() && !isTokenEnd(line[pos]))
+        {
+            ++pos;
+        }
+        std::string name = line.substr(nameStart, pos - nameStart);
+        if (name.empty() || pos == line.size() || line[pos] != '=')
+        {
+            return none;
+        }
+        ++pos;
+        std::string value;
+        if (pos < line.size() && line[pos] == '"')
+        {
+            const size_t close = line.find('"', pos + 1);
+            if (close == std::string::npos)
+            {
+                return none;
+            }
+            value = line.substr(pos + 1, close - pos - 1);
+            pos = close + 1;
+        }
+        else
+        {
+            const size_t valueStart = pos;
+            while (pos < line.size() && !isTokenEnd(line[pos]))
+            {
+                ++pos;
+            }
+            value = line.substr(valueStart, pos - valueStart);
+        }
+        for (char& ch : name)
+        {
+            ch = FoldAscii(ch);
+        }
+        if (name != "charset")
+        {
+            continue;
+        }
+        for (char& ch : value)
+        {
+            ch = FoldAscii(ch);
+        }
+        const auto* pFound = std::find_if(std::begin(kCharsets), std::end(kCharsets),
+                                          [&](const auto& charset) { return value == charset.pszName; });
+        if (pFound == std::end(kCharsets))
+        {
+            return none;
+        }
+        type.cp = pFound->cp;
+    }
 }
 
 struct Number
@@ -179,31 +332,43 @@ void CTvpiFile::Load(const wchar_t* pszFileName)
 
 void CTvpiFile::LoadText(const char* pszText)
 {
+    // The first line is ASCII in every charset the reader knows, and no
+    // byte of a Shift_JIS or UTF-8 character is an LF: it is read before the
+    // text is decoded, in the code page it names.
+    const char* pLf = std::strchr(pszText, '\n');
+    if (pLf == nullptr)
+    {
+        return;
+    }
+    const ContentType type = ReadContentType(std::string(pszText, pLf));
+    if (type.kind == Kind::None)
+    {
+        return;
+    }
+
     // The text ends at the first NUL. It holds at most kMaxChars characters
     // with its terminator; 4500 bytes of single-byte text would need 4501, so
     // such a text is cut to what fits.
     std::wstring text;
-    const int need = afx::MultiByteToWide(afx::CodePage::Ansi, pszText, -1, nullptr, 0);
+    const int need = afx::MultiByteToWide(type.cp, pszText, -1, nullptr, 0);
     if (need > 0)
     {
         text.resize(static_cast<size_t>(need));
-        const int got = afx::MultiByteToWide(afx::CodePage::Ansi, pszText, -1, &text[0], need);
+        const int got = afx::MultiByteToWide(type.cp, pszText, -1, &text[0], need);
         const size_t cch = got > 0 ? static_cast<size_t>(got) - 1 : 0;
         text.resize(cch < kMaxChars - 1 ? cch : kMaxChars - 1);
     }
     const CString strText(text);
-
     const int iLf = strText.Find(L'\n');
     if (iLf < 0)
     {
         return;
     }
-    const CString strFirst = strText.Left(iLf);
-    if (NamesType(strFirst, kAnalogType))
+    if (type.kind == Kind::Analog)
     {
         ParseTvpi(strText.Mid(iLf + 1));
     }
-    else if (NamesType(strFirst, kDigitalType))
+    else
     {
         ParseTvpid(strText.Mid(iLf + 1));
     }

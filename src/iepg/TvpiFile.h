@@ -19,7 +19,10 @@ public:
     // Reads the file at once. A file that cannot be opened, or whose first line
     // names neither kind, leaves the document empty (IsRead() false). The
     // first line names a kind when it is the kind's content type but for the
-    // case of ASCII letters and trailing blanks or tabs, as MIME allows.
+    // case of ASCII letters and blanks or tabs, as MIME allows; the text is
+    // decoded in the charset it names there (Shift_JIS, in any of its
+    // spellings, when it names none, or UTF-8), whatever the system's code
+    // page. A charset the reader does not know names no kind.
     // Raises CAtlException when
     // the header's date and time cannot be read (a field out of range or
     // missing), and CFileException when reading fails part-way.

@@ -16,6 +16,10 @@
 
 // Main dialog
 #define IDD_YORVANE_DIALOG 102
+#define IDC_UNREGISTER 1050
+#define IDC_OPENERS 1051
+#define IDC_PLACES 1052
+#define IDC_OK_TEXT 1053
 
 // Update reservation dialog
 #define IDD_UPDATE_DIALOG 129

@@ -5,6 +5,7 @@
 #include "Scene.h"
 
 #include "DialogIds.h"
+#include "app/HandOffQueue.h"
 #include "resource.h"
 #include "support/Placement.h"
 #include "support/ScopedVariable.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -1844,5 +1846,246 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
                   << "; their time to end: median " << (took.empty() ? 0 : took[took.size() / 2]) << " ms, slowest "
                   << slowest << " ms; " << reserved << " reservations, " << messages << " messages of " << starts + 1
                   << " files; round took " << ::GetTickCount64() - roundStart << " ms" << std::endl;
+    }
+}
+
+// Later starts while the running copy's thread answers nothing: blocked in a
+// mAgicTV5 call (the stand-in's window-delay) or hung there and then ended.
+// A later start leaves its file in the queue once its bound has passed (and
+// says so); the running copy takes it once its thread is free, or, when it
+// was ended, the next start does. Every later start ends within its bound,
+// and every file comes to one end: a reservation, or a message of its own
+// start saying that it was not handed over. The ended copy's own file was in
+// mAgicTV5's call when it ended and is left out. The counts of each scene are
+// printed. The test pass runs one small round with a short bound; longer runs
+// by hand, e.g.
+//   YORVANE_BUSY_ROUNDS=3 YORVANE_BUSY_STARTS=6 YORVANE_BUSY_DELAYS_MS=12000,30000
+//   YORVANE_BUSY_BOUND_MS=10000 yorvane_e2e_app_tests.exe
+//       --gtest_filter=*LaterStartsWhileTheRunningCopyIsBusyOrHungLoseNoFile
+TEST_F(ImportTest, LaterStartsWhileTheRunningCopyIsBusyOrHungLoseNoFile)
+{
+    auto setting = [](const char* name, int fallback)
+    {
+        const char* value = std::getenv(name);
+        return value ? std::max(1, std::atoi(value)) : fallback;
+    };
+    const int rounds = setting("YORVANE_BUSY_ROUNDS", 1);
+    const int starts = setting("YORVANE_BUSY_STARTS", 3);
+    const DWORD boundMs = static_cast<DWORD>(setting("YORVANE_BUSY_BOUND_MS", 1000));
+    std::vector<DWORD> delays;
+    {
+        const char* list = std::getenv("YORVANE_BUSY_DELAYS_MS");
+        for (const char* p = list ? list : "4000"; *p;)
+        {
+            delays.push_back(static_cast<DWORD>(std::max(1, std::atoi(p))));
+            p = std::strchr(p, ',') ? std::strchr(p, ',') + 1 : p + std::strlen(p);
+        }
+    }
+    constexpr DWORD kHung = 60000; // the stand-in's longest delay: hung, for the test
+    std::vector<DWORD> scenes = delays;
+    scenes.push_back(kHung);
+    const ScopedVariable bound(L"YORVANE_HANDOFF_WAIT_MS", std::to_wstring(boundMs).c_str());
+    // The bound, and a cold program's start besides.
+    const ULONGLONG laterBoundMs = boundMs + 5000;
+    const std::wstring leftForLater = L"Yorvaneがほかの処理をしているため、";
+    const std::wstring notHandedOver = L"Yorvaneにファイルを渡せませんでした。";
+
+    for (int round = 1; round <= rounds; ++round)
+    {
+        for (const DWORD delayMs : scenes)
+        {
+            const bool hung = delayMs == kHung;
+            SCOPED_TRACE(testing::Message() << "round " << round << (hung ? ", hung" : ", blocked ") << delayMs);
+            standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+            state.reservations.clear();
+            state.switches.dwWindowDelay = delayMs;
+            scene.WriteState(state);
+
+            // File 0 is the running copy's, 1 to starts the later starts',
+            // and the next start's last.
+            const std::wstring tag = std::to_wstring(round) + L"-" + std::to_wstring(delayMs) + L"-";
+            std::vector<std::wstring> paths;
+            std::vector<std::wstring> titles;
+            for (int i = 0; i <= starts + 1; ++i)
+            {
+                Programme programme;
+                programme.start = NowIn(120 + 60 * i);
+                programme.title = L"多忙" + tag + std::to_wstring(i);
+                titles.push_back(programme.title);
+                paths.push_back(scene.WriteFile(L"busy" + tag + std::to_wstring(i) + L".tvpid", Tvpid(programme)));
+            }
+
+            // Answers every message of the program, keeping its text by the
+            // process that shows it.
+            std::atomic<bool> done{false};
+            std::mutex shownLock;
+            std::map<DWORD, std::vector<std::wstring>> shown;
+            std::thread answerer(
+                [&]
+                {
+                    std::set<HWND> seen;
+                    while (!done)
+                    {
+                        for (HWND hwnd : ui::FindWindows(kAppTitle))
+                        {
+                            if (ui::IsMessageBox(hwnd) && seen.insert(hwnd).second)
+                            {
+                                DWORD processId = 0;
+                                ::GetWindowThreadProcessId(hwnd, &processId);
+                                {
+                                    std::lock_guard<std::mutex> lock(shownLock);
+                                    shown[processId].push_back(ui::MessageBoxText(hwnd));
+                                }
+                                ui::PressButton(hwnd, IDOK);
+                            }
+                        }
+                        ::Sleep(20);
+                    }
+                });
+
+            // The answerer ends with the scene, however the scene ends.
+            struct Joiner
+            {
+                std::atomic<bool>& done;
+                std::thread& thread;
+                ~Joiner()
+                {
+                    done = true;
+                    thread.join();
+                }
+            } joiner{done, answerer};
+
+            // The running copy is inside mAgicTV5's call once its mutex
+            // exists and it has had a moment to list the reservations.
+            ui::Process first;
+            ASSERT_TRUE(scene.Start(first, Quoted(paths[0])));
+            const ULONGLONG mutexBy = ::GetTickCount64() + kWindowTimeoutMs;
+            for (;;)
+            {
+                HANDLE mutex = ::OpenMutexW(SYNCHRONIZE, FALSE, L"iEPG to mAgicTV5 External - Brenncok");
+                if (mutex || ::GetTickCount64() > mutexBy)
+                {
+                    ASSERT_NE(mutex, nullptr) << "the running copy did not start";
+                    ::CloseHandle(mutex);
+                    break;
+                }
+                ::Sleep(20);
+            }
+            ::Sleep(1000);
+
+            std::vector<std::unique_ptr<ui::Process>> later;
+            std::vector<ULONGLONG> started;
+            for (int i = 1; i <= starts; ++i)
+            {
+                later.push_back(std::make_unique<ui::Process>());
+                started.push_back(::GetTickCount64());
+                EXPECT_TRUE(scene.Start(*later.back(), Quoted(paths[static_cast<size_t>(i)])));
+            }
+            std::vector<ULONGLONG> took(later.size(), 0);
+            std::vector<bool> ended(later.size(), false);
+            const ULONGLONG waitUntil = ::GetTickCount64() + laterBoundMs + 5000;
+            while (::GetTickCount64() < waitUntil && std::find(ended.begin(), ended.end(), false) != ended.end())
+            {
+                for (size_t i = 0; i < later.size(); ++i)
+                {
+                    if (!ended[i] && later[i]->WaitForExit(0))
+                    {
+                        ended[i] = true;
+                        took[i] = ::GetTickCount64() - started[i];
+                    }
+                }
+                ::Sleep(10);
+            }
+            const int endedCount = static_cast<int>(std::count(ended.begin(), ended.end(), true));
+            const ULONGLONG slowest = endedCount ? *std::max_element(took.begin(), took.end()) : 0;
+            EXPECT_EQ(endedCount, starts) << "later starts still running";
+            EXPECT_LT(slowest, laterBoundMs);
+
+            // What is left in mAgicTV5 goes quickly now; the call the running
+            // copy is in keeps the delay it found.
+            state.switches.dwWindowDelay = 0;
+            state.reservations = Reservations(scene);
+            scene.WriteState(state);
+            ui::Process next;
+            if (hung)
+            {
+                first.Kill();
+                EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
+                ASSERT_TRUE(scene.Start(next, Quoted(paths.back())));
+            }
+            ui::Process& last = hung ? next : first;
+            const bool lastEnded =
+                last.WaitForExit(kExitTimeoutMs + (hung ? 0 : delayMs) + 3000 * static_cast<DWORD>(starts + 1));
+            // Messages still shown are answered before they are counted.
+            ::Sleep(300);
+            done = true;
+            EXPECT_TRUE(lastEnded) << "the copy that takes the queue did not end";
+
+            // Each file's ends: its reservation, and its later start's
+            // message that it was not handed over. The running copies'
+            // messages name no file: each stands for one file that came to
+            // no other end.
+            std::vector<int> ends(titles.size(), 0);
+            size_t reserved = 0;
+            for (const standin::Reservation& reservation : Reservations(scene))
+            {
+                const auto title = std::find(titles.begin(), titles.end(), reservation.strTitle);
+                ASSERT_NE(title, titles.end()) << "a reservation of no file of this scene";
+                ++ends[static_cast<size_t>(title - titles.begin())];
+                ++reserved;
+            }
+            int copyMessages = 0;
+            int queued = 0;
+            int lost = 0;
+            for (const auto& [processId, texts] : shown)
+            {
+                if (processId == first.Id() || (hung && processId == next.Id()))
+                {
+                    copyMessages += static_cast<int>(texts.size());
+                    continue;
+                }
+                const auto it = std::find_if(later.begin(), later.end(),
+                                             [id = processId](const auto& process) { return process->Id() == id; });
+                ASSERT_NE(it, later.end()) << "a message of a process that is no start of this scene";
+                const size_t file = static_cast<size_t>(it - later.begin()) + 1;
+                for (const std::wstring& text : texts)
+                {
+                    EXPECT_NE(text.find(paths[file]), std::wstring::npos) << "the message names not its file";
+                    if (text.rfind(leftForLater, 0) == 0)
+                    {
+                        ++queued;
+                        EXPECT_EQ(texts.size(), 1u) << "a file left for later was told more";
+                    }
+                    else
+                    {
+                        EXPECT_EQ(text.rfind(notHandedOver, 0), 0u) << testing::PrintToString(text);
+                        ++ends[file];
+                        ++lost;
+                    }
+                }
+            }
+            // The ended copy's own file, and in a blocked scene the next
+            // start's file (there is no next start), are not counted.
+            const auto counted = ends.begin() + (hung ? 1 : 0);
+            const auto countedEnd = ends.end() - (hung ? 0 : 1);
+            for (auto it = counted; it != countedEnd; ++it)
+            {
+                EXPECT_LE(*it, 1) << "file " << (it - ends.begin()) << " came to two ends";
+            }
+            EXPECT_EQ(std::count(counted, countedEnd, 0), copyMessages) << "a file came to no end";
+            EXPECT_GT(queued, 0) << "no later start left its file for later: the scene shows nothing";
+            EXPECT_TRUE(handoff::TakeQueuedFiles(Scene::QueueFolder().c_str()).empty()) << "files left in the queue";
+
+            std::sort(took.begin(), took.end());
+            std::cout << "round " << round
+                      << (hung ? ", hung and ended" : ", blocked " + std::to_string(delayMs) + " ms") << ": "
+                      << endedCount << " of " << starts << " later starts ended, median "
+                      << (took.empty() ? 0 : took[took.size() / 2]) << " ms, slowest " << slowest << " ms; " << queued
+                      << " left for later, " << lost << " not handed over; " << reserved << " reservations of "
+                      << (countedEnd - counted) << " files, " << copyMessages << " messages of the copies"
+                      << (hung ? (ends[0] ? "; the ended copy's own file reserved" : "; the ended copy's own file lost")
+                               : "")
+                      << std::endl;
+        }
     }
 }

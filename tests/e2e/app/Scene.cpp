@@ -1,5 +1,7 @@
 #include "Scene.h"
 
+#include "app/HandOffQueue.h"
+
 #include "afx/Handles.h"
 
 #include <shellapi.h>
@@ -59,6 +61,9 @@ Scene::Scene(StandIn standIn)
         CopyStandIn(L"app");
     }
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", (m_folder + L"standin").c_str());
+    // The queue is the user's, not the scene's: an earlier scene's files
+    // must not reach this one's program.
+    RemoveTree(QueueFolder());
 }
 
 Scene::~Scene()
@@ -77,6 +82,12 @@ Scene::~Scene()
     }
     ::SetEnvironmentVariableW(L"MAGICTV_STANDIN_DIR", nullptr);
     RemoveTree(m_folder);
+    RemoveTree(QueueFolder());
+}
+
+std::wstring Scene::QueueFolder()
+{
+    return handoff::QueueFolder().GetString();
 }
 
 std::wstring Scene::CopyProgram(const std::wstring& relativePath) const

@@ -49,6 +49,10 @@ public:
     // the scene ends.
     void ForgetStation(const std::wstring& station);
 
+    // Where later starts leave the files their running copy did not take in
+    // time; emptied when a scene begins and when it ends.
+    static std::wstring QueueFolder();
+
     const std::wstring& Folder() const { return m_folder; }
     std::wstring ProgramPath() const { return m_folder + L"app\\Yorvane.exe"; }
 

@@ -1,6 +1,7 @@
 #include "Scene.h"
 
 #include "app/HandOff.h"
+#include "app/HandOffQueue.h"
 #include "support/Placement.h"
 #include "support/ScopedVariable.h"
 
@@ -18,9 +19,9 @@
 namespace
 {
 
-// A message box of the program: its title, its text, and the information icon.
-// Answers the message box that begins with the sentence `text`; returns the
-// whole message.
+// Answers a message box of the program (its title, its information icon)
+// that says `text`, or begins with it and goes on in paragraphs of its own;
+// returns the whole message.
 std::wstring ExpectMessageAndAnswer(const wchar_t* text)
 {
     HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
@@ -30,7 +31,8 @@ std::wstring ExpectMessageAndAnswer(const wchar_t* text)
         return std::wstring();
     }
     const std::wstring message = ui::MessageBoxText(box);
-    EXPECT_EQ(FirstParagraph(message), text);
+    EXPECT_TRUE(message == text || message.rfind(text + std::wstring(L"\n\n"), 0) == 0)
+        << testing::PrintToString(message);
     EXPECT_TRUE(ui::HasIcon(box));
     EXPECT_TRUE(ui::PressButton(box, IDOK));
     return message;
@@ -75,6 +77,24 @@ const wchar_t kUnreadable[] = L"iEPGファイルを読み取れません。";
 const wchar_t kMissingFile[] = L"\"C:\\nowhere\\programme.tvpid\"";
 
 const wchar_t kMissingPath[] = L"C:\\nowhere\\programme.tvpid";
+
+// What a later start says when its running copy did not take its files in
+// time and they wait in the queue, and when they cannot wait there either.
+const std::wstring kLeftForLater = L"Yorvaneがほかの処理をしているため、すぐには予約できませんでした。"
+                                   L"次のファイルは、Yorvaneの処理が終わりしだい予約します。\n\n" +
+                                   std::wstring(kMissingPath);
+const wchar_t kNotHandedOver[] = L"Yorvaneにファイルを渡せませんでした。";
+
+// The files waiting in the queue, taken out of it.
+std::vector<std::wstring> TakeQueued()
+{
+    std::vector<std::wstring> files;
+    for (const CString& file : handoff::TakeQueuedFiles(Scene::QueueFolder().c_str()))
+    {
+        files.emplace_back(file.GetString());
+    }
+    return files;
+}
 
 // An analog iEPG file of a programme long over: read, it gets the message
 // below; a file that is not read gets kUnreadable.
@@ -305,7 +325,9 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     // The dialog opens in the middle of the screen, the about box on it.
     EXPECT_TRUE(IsCentredOn(dialog, WorkAreaAtCursor()));
     const auto texts = ui::ChildTexts(dialog);
-    EXPECT_NE(std::find(texts.begin(), texts.end(), L"　Ver2.0.0以降はレジストリを使っていません。"), texts.end());
+    EXPECT_NE(
+        std::find(texts.begin(), texts.end(), L"　mAgicTV用の外部プリセット登録は全て自動で行うようになりました。"),
+        texts.end());
 
     // The system menu's about item (IDM_ABOUTBOX, 0x10) opens the about box.
     // Wine keeps menus per process, so the item is chosen by its command; its
@@ -394,7 +416,12 @@ TEST(StartupTest, ALaterStartRunsAsTheFirstOnceTheRunningCopyHasEnded)
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
 }
 
-TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
+// A copy runs but shows no dialog within the bound: the file waits in the
+// queue, and the user is told so, by name. Where it cannot wait there either,
+// the user is told which file was lost and why. Without a file nothing is
+// lost, and nothing is said. A copy that ends while the user reads that the
+// file waits leaves it to this start, which imports it.
+TEST(StartupTest, ALaterStartThatCannotHandOverInTimeLeavesItsFileForLater)
 {
     Scene scene(Scene::StandIn::Present);
     const ShortHandOff bound;
@@ -411,21 +438,50 @@ TEST(StartupTest, ALaterStartThatCannotHandOverInTimeSaysSo)
     HWND box = ui::WaitForWindow(kAppTitle, kShortHandOffMs + kWindowTimeoutMs, ui::IsMessageBox);
     ASSERT_NE(box, nullptr) << "the later start gave up without a word";
     EXPECT_GE(::GetTickCount64() - started, kShortHandOffMs * 9 / 10);
-    EXPECT_EQ(ui::MessageBoxText(box), L"Yorvaneにファイルを渡せませんでした。");
+    EXPECT_EQ(ui::MessageBoxText(box), kLeftForLater);
     EXPECT_TRUE(ui::HasIcon(box));
     EXPECT_TRUE(ui::PressButton(box, IDOK));
     EXPECT_TRUE(withFile.WaitForExit(kExitTimeoutMs));
-
-    // Without a file nothing is lost, and nothing is said.
     EXPECT_TRUE(withoutFile.WaitForExit(kExitTimeoutMs));
     EXPECT_TRUE(ui::FindWindows(kAppTitle).empty());
+    EXPECT_EQ(TakeQueued(), std::vector<std::wstring>{kMissingPath});
+
+    // A file where the queue's folder would be.
+    const std::wstring folder = Scene::QueueFolder();
+    ::CreateDirectoryW(folder.substr(0, folder.find_last_of(L'\\')).c_str(), nullptr);
+    ::RemoveDirectoryW(folder.c_str());
+    HANDLE blocker = ::CreateFileW(folder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
+    ::CloseHandle(blocker);
+    ui::Process lost;
+    ASSERT_TRUE(scene.Start(lost, kMissingFile));
+    box = ui::WaitForWindow(kAppTitle, kShortHandOffMs + kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr) << "the later start gave up without a word";
+    const std::wstring text = ui::MessageBoxText(box);
+    EXPECT_EQ(text.rfind(kNotHandedOver, 0), 0u) << testing::PrintToString(text);
+    EXPECT_NE(text.find(std::wstring(L"\n") + kMissingPath + L"\n"), std::wstring::npos) << "the file is not named";
+    EXPECT_NE(text.find(L"「" + folder + L"」"), std::wstring::npos) << "the reason is not told";
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(lost.WaitForExit(kExitTimeoutMs));
+    ::DeleteFileW(folder.c_str());
+
+    ui::Process outlasting;
+    ASSERT_TRUE(scene.Start(outlasting, kMissingFile));
+    box = ui::WaitForWindow(kAppTitle, kShortHandOffMs + kWindowTimeoutMs, ui::IsMessageBox);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(ui::MessageBoxText(box), kLeftForLater);
     ::CloseHandle(mutex);
+    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
+    ExpectMessageAndAnswer(kUnreadable);
+    EXPECT_TRUE(outlasting.WaitForExit(kExitTimeoutMs));
+    EXPECT_TRUE(TakeQueued().empty());
 }
 
 // A running copy that does not answer (hung, or inside a vendor call that
-// dispatches nothing) makes a later start give up within its bound and say
-// so; and one that answers too late finds the file taken back, so the file
-// is told once, not also imported.
+// dispatches nothing) makes a later start leave its file in the queue within
+// its bound and say so; and one that answers the offer too late finds the
+// file taken back, so the file waits in the queue once, not also imported.
 TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
 {
     Scene scene(Scene::StandIn::Present);
@@ -442,7 +498,7 @@ TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
     const ULONGLONG took = ::GetTickCount64() - started;
     EXPECT_GE(took, kShortHandOffMs * 9 / 10);
     EXPECT_LT(took, kShortHandOffMs + 5000u) << "beyond its bound (and a cold start)";
-    EXPECT_EQ(ui::MessageBoxText(box), L"Yorvaneにファイルを渡せませんでした。");
+    EXPECT_EQ(ui::MessageBoxText(box), kLeftForLater);
 
     // The running copy reads the offer now: the file is no longer its own.
     hung.Resume();
@@ -452,15 +508,43 @@ TEST(StartupTest, ALaterStartGivesUpOnARunningCopyThatDoesNotAnswer)
         ::Sleep(20);
     }
     ASSERT_GE(hung.Offers(), 1) << "the late offer never reached the running copy";
-    EXPECT_TRUE(hung.Received().empty()) << "the file was imported after the later start had reported it";
+    EXPECT_TRUE(hung.Received().empty()) << "the file was taken after the later start had queued it";
     EXPECT_TRUE(ui::PressButton(box, IDOK));
     EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
+    EXPECT_EQ(TakeQueued(), std::vector<std::wstring>{kMissingPath});
     ::CloseHandle(mutex);
+}
+
+// Files left in the queue are the running copy's as soon as its thread is
+// free: a copy that starts takes those an ended copy left, and a copy that
+// shows its dialog takes those left meanwhile when it is told so.
+TEST(StartupTest, FilesLeftInTheQueueAreImportedByTheRunningCopy)
+{
+    Scene scene(Scene::StandIn::Present);
+    const std::wstring over = scene.WriteFile(L"over.tvpi", kOverProgramme);
+    DWORD error = 0;
+    ASSERT_TRUE(handoff::QueueFiles(Scene::QueueFolder().c_str(), {over.c_str()}, error)) << error;
+
+    ui::Process first;
+    ASSERT_TRUE(scene.Start(first));
+    ExpectMessageAndAnswer(kOver);
+    HWND dialog = WaitForMainDialog();
+    ASSERT_NE(dialog, nullptr);
+
+    ASSERT_TRUE(handoff::QueueFiles(Scene::QueueFolder().c_str(), {over.c_str()}, error)) << error;
+    ::PostMessageW(dialog, handoff::QueuedMessage(), 0, 0);
+    ExpectMessageAndAnswer(kOver);
+    EXPECT_TRUE(TakeQueued().empty());
+
+    EXPECT_TRUE(::IsWindow(dialog));
+    EXPECT_TRUE(ui::PressButton(dialog, IDCANCEL));
+    EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
 }
 
 // A running copy that took the files but then failed before answering
 // (answering FALSE) still owns them: the later start ends and offers nothing
-// again. One that refuses is offered the files again until the bound.
+// again. One that refuses is offered the files again until the bound, and
+// then they wait in the queue.
 TEST(StartupTest, AnOfferTakenIsNeverMadeAgain)
 {
     Scene scene(Scene::StandIn::Present);
@@ -480,10 +564,11 @@ TEST(StartupTest, AnOfferTakenIsNeverMadeAgain)
         TitledWindow copy(TitledWindow::Kind::Refuses);
         ui::Process later;
         ASSERT_TRUE(scene.Start(later, kMissingFile));
-        ExpectMessageAndAnswer(L"Yorvaneにファイルを渡せませんでした。");
+        ExpectMessageAndAnswer(kLeftForLater.c_str());
         EXPECT_TRUE(later.WaitForExit(kExitTimeoutMs));
         EXPECT_GT(copy.Offers(), 1);
         EXPECT_TRUE(copy.Received().empty());
+        EXPECT_EQ(TakeQueued(), std::vector<std::wstring>{kMissingPath});
     }
     ::CloseHandle(mutex);
 }

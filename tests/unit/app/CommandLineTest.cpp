@@ -96,3 +96,29 @@ TEST(CommandLineTest, RelativePathsAreMadeFullAgainstTheCurrentFolder)
         EXPECT_EQ(Files(c.line), c.want);
     }
 }
+
+// The switch is the bare word alone; anything a browser or Explorer passes
+// (quoted paths, a file beside it) stays a file.
+TEST(CommandLineTest, OnlyTheBareSwitchUnregisters)
+{
+    struct Case
+    {
+        const char* name;
+        const wchar_t* line;
+        bool unregister;
+        size_t files;
+    } cases[] = {
+        {"bare", L"/unregister", true, 0},
+        {"another case, blanks around", L"  /UnRegister ", true, 0},
+        {"quoted: a file of that name", L"\"/unregister\"", false, 1},
+        {"with a file", L"/unregister \"C:\\a.tvpid\"", false, 2},
+        {"a file of a similar name", L"\"C:\\x\\unregister.tvpid\"", false, 1},
+        {"another switch", L"/register", false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsUnregisterCommand(CString(c.line)), c.unregister);
+        EXPECT_EQ(FilesOfCommandLine(CString(c.line)).size(), c.files);
+    }
+}

@@ -57,3 +57,47 @@ TEST(HandOffTest, AnOlderSendersCommandLineIsReadWithinItsBytes)
         EXPECT_EQ(std::wstring(strLine.GetString()), c.want);
     }
 }
+
+namespace
+{
+
+struct Filtered
+{
+    HWND hWnd;
+    UINT uMessage;
+    DWORD dwAction;
+};
+std::vector<Filtered> g_filtered;
+
+BOOL WINAPI RecordFilter(HWND hWnd, UINT uMessage, DWORD dwAction, PCHANGEFILTERSTRUCT)
+{
+    g_filtered.push_back({hWnd, uMessage, dwAction});
+    return TRUE;
+}
+
+} // namespace
+
+// A dialog marked as taking files lets through, from a lower integrity level,
+// every message a later start sends or posts it: the offer and the word that
+// files wait in the queue. Unmarked, it opens nothing further.
+TEST(HandOffTest, ATakingDialogLetsTheHandOffsMessagesThrough)
+{
+    const HWND hWnd = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    g_filtered.clear();
+    handoff::MarkTaking(hWnd, true, RecordFilter);
+    ASSERT_EQ(g_filtered.size(), 2u);
+    EXPECT_NE(handoff::QueuedMessage(), 0u);
+    for (const Filtered& f : g_filtered)
+    {
+        EXPECT_EQ(f.hWnd, hWnd);
+        EXPECT_EQ(f.dwAction, static_cast<DWORD>(MSGFLT_ALLOW));
+    }
+    EXPECT_EQ(g_filtered[0].uMessage, static_cast<UINT>(WM_COPYDATA));
+    EXPECT_EQ(g_filtered[1].uMessage, handoff::QueuedMessage());
+
+    g_filtered.clear();
+    handoff::MarkTaking(hWnd, false, RecordFilter);
+    EXPECT_TRUE(g_filtered.empty());
+    ::DestroyWindow(hWnd);
+}

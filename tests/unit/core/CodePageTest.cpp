@@ -29,6 +29,8 @@ const SjisCase kSjisCases[] = {
 
 } // namespace
 
+// The ANSI code page of the tests is 932; code page 932 named as such is
+// Shift_JIS under any ANSI code page.
 TEST(CodePageTest, ShiftJisAndUtf16AgreeBothWays)
 {
     for (const SjisCase& c : kSjisCases)
@@ -36,6 +38,45 @@ TEST(CodePageTest, ShiftJisAndUtf16AgreeBothWays)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(afx::AnsiToWide(c.sjis), c.wide);
         EXPECT_EQ(afx::WideToAnsi(c.wide), c.sjis);
+        EXPECT_EQ(afx::ToWide(afx::CodePage::ShiftJis, c.sjis), c.wide);
+        EXPECT_EQ(afx::ToNarrow(afx::CodePage::ShiftJis, c.wide), c.sjis);
+    }
+}
+
+// A text converts exactly only when every character keeps its own form:
+// replaced or look-alike characters would make two different texts one.
+TEST(CodePageTest, TellsWhetherATextConvertsWithoutLoss)
+{
+    const afx::CodePage kWestern = static_cast<afx::CodePage>(1252);
+    struct Case
+    {
+        const char* name;
+        afx::CodePage cp;
+        std::wstring text;
+        bool exact;
+        std::string bytes; // when exact
+    };
+    const Case cases[] = {
+        {"TE RE BI ASA HI in 932", afx::CodePage::ShiftJis, L"\u30C6\u30EC\u30D3\u671D\u65E5", true,
+         "\x83\x65\x83\x8C\x83\x72\x92\xA9\x93\xFA"},
+        {"TE RE BI ASA HI in UTF-8", afx::CodePage::Utf8, L"\u30C6\u30EC\u30D3\u671D\u65E5", true,
+         "\xE3\x83\x86\xE3\x83\xAC\xE3\x83\x93\xE6\x9C\x9D\xE6\x97\xA5"},
+        {"TSUCHI-YOSHI (outside the BMP) in UTF-8", afx::CodePage::Utf8, L"\U00020BB7", true, "\xF0\xA0\xAE\xB7"},
+        {"Cafe with e acute in 1252", kWestern, L"Caf\u00E9", true, "Caf\xE9"},
+        {"a question mark of the text's own", kWestern, L"Why?", true, "Why?"},
+        {"empty", kWestern, L"", true, ""},
+        {"TE RE BI ASA HI in 1252", kWestern, L"\u30C6\u30EC\u30D3\u671D\u65E5", false, ""},
+        {"TE RE BI TOU KYOU in 1252", kWestern, L"\u30C6\u30EC\u30D3\u6771\u4EAC", false, ""},
+        {"A with macron (a look-alike A at best) in 1252", kWestern, L"\u0100", false, ""},
+        {"e acute in 932", afx::CodePage::ShiftJis, L"\u00E9", false, ""},
+        {"TSUCHI-YOSHI in 932", afx::CodePage::ShiftJis, L"\U00020BB7", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string out = "untouched";
+        EXPECT_EQ(afx::ToNarrowExact(c.cp, c.text, out), c.exact);
+        EXPECT_EQ(out, c.exact ? c.bytes : "untouched");
     }
 }
 

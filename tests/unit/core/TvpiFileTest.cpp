@@ -271,7 +271,6 @@ TEST_F(TvpiFileTest, FirstLineNamesAKindButForAsciiCaseAndTrailingBlanks)
         {"Content-type: application/x-tv-program-digital-info; charset=shift_jis \t \t\n", Digital},
         // Anything else still names no kind.
         {" Content-type: application/x-tv-program-digital-info; charset=shift_jis\n", None},
-        {"Content-type: application/x-tv-program-digital-info\n", None},
         {"Content-type: application/x-tv-program-info; charset=shift_jis.\n", None},
         {"Content-type: application/x-tv-program-info; charset=shift_jis\r\r\n", None},
         {"Content-type: application/x-tv-program-info; charset=shift_ji\n", None},
@@ -303,6 +302,56 @@ TEST_F(TvpiFileTest, FirstLineNamesAKindButForAsciiCaseAndTrailingBlanks)
             EXPECT_EQ(doc.GetDescription(), L"body");
             break;
         }
+    }
+}
+
+// The text is decoded by the charset its first line declares, not by the
+// system's code page: every spelling of Shift_JIS, and no charset at all,
+// mean code page 932. A charset the reader cannot decode is refused rather
+// than read as garbage.
+TEST_F(TvpiFileTest, DecodesTheTextByTheDeclaredCharset)
+{
+    // TE RE BI ASA HI and BAN GUMI (katakana and kanji) in Shift_JIS and in
+    // UTF-8.
+    const std::string sjisHeader = "station-name: \x83\x65\x83\x8C\x83\x72\x92\xA9\x93\xFA\n"
+                                   "program-title: \x94\xD4\x91\x67\n";
+    const std::string utf8Header = "station-name: \xE3\x83\x86\xE3\x83\xAC\xE3\x83\x93\xE6\x9C\x9D\xE6\x97\xA5\n"
+                                   "program-title: \xE7\x95\xAA\xE7\xB5\x84\n";
+    const struct
+    {
+        const char* pszFirst;
+        const std::string& header;
+        bool read;
+    } cases[] = {
+        {"Content-type: application/x-tv-program-digital-info; charset=shift_jis", sjisHeader, true},
+        {"Content-type: application/x-tv-program-digital-info; charset=Shift_JIS", sjisHeader, true},
+        {"Content-type: application/x-tv-program-digital-info; charset=x-sjis", sjisHeader, true},
+        {"Content-type: application/x-tv-program-digital-info; charset=cp932", sjisHeader, true},
+        {"Content-type: application/x-tv-program-digital-info; charset=Windows-31J", sjisHeader, true},
+        {"Content-type: application/x-tv-program-digital-info; charset=\"shift_jis\"", sjisHeader, true},
+        {"Content-type: application/x-tv-program-digital-info;charset=sjis ; version=2", sjisHeader, true},
+        {"Content-type: application/x-tv-program-digital-info", sjisHeader, true},
+        {"Content-type: application/x-tv-program-digital-info; charset=utf-8", utf8Header, true},
+        {"Content-type: application/x-tv-program-digital-info; charset=euc-jp", sjisHeader, false},
+        {"Content-type: application/x-tv-program-digital-info; charset=iso-2022-jp", sjisHeader, false},
+        {"Content-type: application/x-tv-program-digital-info; charset=", sjisHeader, false},
+        {"Content-type: application/x-tv-program-digital-info; charset", sjisHeader, false},
+        {"Content-type: application/x-tv-program-digital-info; charset=\"shift_jis", sjisHeader, false},
+        {"Content-type: application/x-tv-program-digital-info shift_jis", sjisHeader, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszFirst);
+        const CTvpiFile doc = FromText(std::string(c.pszFirst) + "\n" + c.header + kTimes + "\nbody");
+        if (!c.read)
+        {
+            ExpectEmptyDocument(doc);
+            continue;
+        }
+        EXPECT_TRUE(doc.IsRead());
+        EXPECT_EQ(doc.GetStation(), L"\u30C6\u30EC\u30D3\u671D\u65E5");
+        EXPECT_EQ(doc.GetTitle(), L"\u756A\u7D44");
+        EXPECT_EQ(doc.GetDescription(), L"body");
     }
 }
 

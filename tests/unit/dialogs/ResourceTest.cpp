@@ -215,19 +215,19 @@ const std::vector<DialogRow>& Dialogs()
          L"Yorvane",
          9,
          L"MS UI Gothic",
-         171,
-         87,
+         260,
+         160,
          true,
          {
-             {IDOK, Kind::DefPushButton, L"OK", 60, 66, 50, 14},
-             {IDCANCEL, Kind::PushButton, L"キャンセル", 114, 66, 50, 14},
-             {IDC_STATIC, Kind::Text, L"　mAgicTV用の外部プリセット登録は全て自動で行うようになりました。", 7, 7, 157,
+             {IDOK, Kind::DefPushButton, L"OK", 149, 139, 50, 14},
+             {IDCANCEL, Kind::PushButton, L"キャンセル", 203, 139, 50, 14},
+             {IDC_UNREGISTER, Kind::PushButton, L"登録を解除(&U)", 7, 139, 70, 14},
+             {IDC_STATIC, Kind::Text, L"　mAgicTV用の外部プリセット登録は全て自動で行うようになりました。", 7, 7, 246,
               18},
-             {IDC_STATIC, Kind::Text,
-              L"　［ＯＫ］ボタンで終了するとｉＥＰＧの起動プログラムとして登録されます。管理者権限の元で行ってください"
-              L"。",
-              7, 27, 157, 17},
-             {IDC_STATIC, Kind::Text, L"　Ver2.0.0以降はレジストリを使っていません。", 7, 49, 157, 10},
+             // The state lines, which the dialog fills in.
+             {IDC_OPENERS, Kind::Text, L"", 7, 29, 246, 40},
+             {IDC_PLACES, Kind::Text, L"", 7, 73, 246, 18},
+             {IDC_OK_TEXT, Kind::Text, L"", 7, 95, 246, 36},
          }},
         {IDD_UPDATE_DIALOG,
          L"更新予約情報",
@@ -399,19 +399,21 @@ TEST(ResourceTest, MainDialogShowsItsJapaneseTexts)
     {
         if (c.cls == L"Static")
         {
-            EXPECT_EQ(c.id, IDC_STATIC);
             statics.push_back(c.text);
         }
     }
     const std::vector<std::wstring> want = {
         L"　mAgicTV用の外部プリセット登録は全て自動で行うようになりました。",
-        L"　［ＯＫ］ボタンで終了するとｉＥＰＧの起動プログラムとして登録されます。管理者権限の元で行ってください。",
-        L"　Ver2.0.0以降はレジストリを使っていません。",
+        L"",
+        L"",
+        L"",
     };
     EXPECT_EQ(statics, want);
-    ASSERT_EQ(children.size(), 5u);
+    ASSERT_EQ(children.size(), 7u);
     EXPECT_EQ(children[1].text, L"キャンセル");
     EXPECT_EQ(children[1].id, IDCANCEL);
+    EXPECT_EQ(children[2].text, L"登録を解除(&U)");
+    EXPECT_EQ(children[2].id, IDC_UNREGISTER);
 }
 
 TEST(ResourceTest, UpdateDialogControlsAreThereOnScreen)
