@@ -137,15 +137,37 @@ void afx::RestrictLibrarySearch()
     }
 }
 
-afx::LibraryModule afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
+namespace
 {
+
+struct SearchFolder
+{
+    CString strFolder;
+    bool bFromPath;
+};
+
+// The one list of where a library is looked for: the program's folder, then
+// each absolute folder of PATH in order but the current one. A folder that
+// stands twice is looked in once.
+std::vector<SearchFolder> SearchFolders()
+{
+    std::vector<SearchFolder> folders;
+    const auto add = [&folders](const CString& strFolder, bool bFromPath)
+    {
+        for (const SearchFolder& known : folders)
+        {
+            if (SameFolder(known.strFolder, strFolder))
+            {
+                return;
+            }
+        }
+        folders.push_back({strFolder, bFromPath});
+    };
+
     const CString strProgramFolder = Folder(afx::ModuleFileName(nullptr));
     if (!strProgramFolder.IsEmpty())
     {
-        if (LibraryModule library = LoadFrom(strProgramFolder, pszFileName))
-        {
-            return library;
-        }
+        add(strProgramFolder, false);
     }
 
     const CString strCurrent = CurrentFolder();
@@ -168,11 +190,36 @@ afx::LibraryModule afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
         {
             continue;
         }
-        if (LibraryModule library = LoadFrom(strFolder, pszFileName))
+        add(strFolder, true);
+    }
+    return folders;
+}
+
+} // namespace
+
+afx::LibraryModule afx::LoadLibraryFromProgramOrPath(LPCWSTR pszFileName)
+{
+    const CString strCurrent = CurrentFolder();
+    for (const SearchFolder& folder : SearchFolders())
+    {
+        if (LibraryModule library = LoadFrom(folder.strFolder, pszFileName))
         {
-            AddToSearch(strFolder, strCurrent);
+            if (folder.bFromPath)
+            {
+                AddToSearch(folder.strFolder, strCurrent);
+            }
             return library;
         }
     }
     return LibraryModule();
+}
+
+std::vector<CString> afx::LibrarySearchFolders()
+{
+    std::vector<CString> folders;
+    for (const SearchFolder& folder : SearchFolders())
+    {
+        folders.push_back(folder.strFolder);
+    }
+    return folders;
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "afx/Handles.h"
+#include "afx/String.h"
 #include "afx/Types.h"
+
+#include <vector>
 
 namespace afx
 {
@@ -23,5 +26,11 @@ void RestrictLibrarySearch();
 // search, so that it finds the helpers it loads later by bare name (unless that
 // folder is the current one). Empty when no folder holds one that loads.
 LibraryModule LoadLibraryFromProgramOrPath(LPCWSTR pszFileName);
+
+// The folders LoadLibraryFromProgramOrPath looks in, in its order and each
+// once, as absolute paths without a trailing separator: the running
+// program's, then those of PATH that it does not pass over. For telling the
+// user where a library was looked for.
+std::vector<CString> LibrarySearchFolders();
 
 } // namespace afx

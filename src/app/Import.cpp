@@ -2,6 +2,8 @@
 // reservations, and make, update or refuse the reservation.
 #include "app/YorvaneDlg.h"
 
+#include "app/FileLook.h"
+#include "app/Messages.h"
 #include "app/UpdateDlg.h"
 #include "family/Tollam.h"
 #include "iepg/TvpiFile.h"
@@ -9,29 +11,18 @@
 #include "magictv/mAgicTV.h"
 
 #include "afx/Exception.h"
+#include "afx/ScopeExit.h"
 
-namespace
-{
-
-const wchar_t kUnreadable[] = L"iEPGファイルを読み取れません。";
-const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
-const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
-const wchar_t kScheduleLeftAlone[] =
-    L"mAgicTV5の予約は済みましたが、ExSchedule.datを読み取れないため、このファイルは書き換えずにそのままにしました。";
-const wchar_t kScheduleNotReplaced[] = L"mAgicTV5の予約は済みましたが、ExSchedule.datを書き換えられませんでした。"
-                                       L"ほかのプログラムがこのファイルを開いていないか確認してください。";
-const wchar_t kNotListed[] = L"mAgicTV5の予約一覧を読み取れないため、予約できません。";
-const wchar_t kUnconfirmed[] = L"mAgicTV5から予約の確認がありませんでした。mAgicTV5の予約一覧を確認してください。";
-const wchar_t kMadeUnreadable[] =
-    L"mAgicTV5に予約しましたが、その内容を読み取れませんでした。mAgicTV5の予約一覧を確認してください。";
-
-} // namespace
+#include <vector>
 
 void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
 {
     // The file association passes the path in double quotes.
     CString strPath(lpszPath);
     strPath.Remove(L'"');
+    // Every message of this import names its file.
+    m_strImportFile = strPath;
+    const auto done = afx::OnScopeExit([this] { m_strImportFile.Empty(); });
 
     PROGRAMINFO program;
     try
@@ -41,7 +32,7 @@ void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
         {
             // Missing, unreadable, or no iEPG file of a kind and version we
             // know: there is no programme to judge.
-            ShowMessage(kUnreadable);
+            ShowMessage(messages::Unreadable(LookAtFile(strPath)));
             return;
         }
         program.m_strStation = document.GetStation();
@@ -54,14 +45,14 @@ void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
     catch (const CFileException&)
     {
         // A read that failed part-way.
-        ShowMessage(kUnreadable);
+        ShowMessage(messages::Unreadable(FileLook::ReadFailed));
         return;
     }
     catch (const CAtlException&)
     {
         // Out-of-range or missing date and time lines: nothing is asked of
         // mAgicTV5 and nothing is stored.
-        ShowMessage(L"iEPGファイルの番組日時を読み取れません。");
+        ShowMessage(messages::UnreadableTimes());
         return;
     }
 
@@ -73,7 +64,7 @@ void CYorvaneDlg::ImportTvpiFile(LPCWSTR lpszPath)
     {
         // mAgicTV5 handed out a reservation whose date the calendar refuses
         // where nothing can be decided or changed without it.
-        ShowMessage(kCannotReserve);
+        ShowMessage(messages::ImpossibleDate());
     }
 }
 
@@ -86,7 +77,7 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
     switch (m_pmAgicTV->FindReserve(&match))
     {
     case CmAgicTV::kReserveOver:
-        ShowMessage(L"予約内時間が過ぎています。");
+        ShowMessage(messages::ProgrammeOver(*pProgram));
         break;
     case CmAgicTV::kReserveFree:
     {
@@ -94,7 +85,7 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         // part of it would book again what is booked already.
         if (!m_pmAgicTV->ReserveListIsWhole())
         {
-            ShowMessage(kNotListed);
+            ShowMessage(messages::NotListed());
             break;
         }
         bool bMade = false;
@@ -110,7 +101,7 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
             {
                 throw;
             }
-            ShowMessage(kMadeUnreadable);
+            ShowMessage(messages::MadeUnreadable());
             break;
         }
         if (bMade)
@@ -124,7 +115,7 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
             }
             if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::MadeAsAsked)
             {
-                ShowMessage(kMadeUnreadable);
+                ShowMessage(messages::MadeUnreadable());
             }
             ReportScheduleWrite();
             break;
@@ -132,11 +123,11 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         // A cancel, or mAgicTV5's own refusal in its window, needs no word.
         if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::NotListed)
         {
-            ShowMessage(kNotListed);
+            ShowMessage(messages::NotListed());
         }
         else if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::Unconfirmed)
         {
-            ShowMessage(kUnconfirmed);
+            ShowMessage(messages::Unconfirmed());
         }
         break;
     }
@@ -144,8 +135,23 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
     case CmAgicTV::kReservedWeekly:
         UpdateTvpiReserve(pProgram, &match);
         break;
+    case CmAgicTV::kReserveCollides:
+    {
+        // Every reservation in the way, whoever made it; FindReserve's copy
+        // of the first should the list not tell them again.
+        PROGRAMINFO probe;
+        probe = *pProgram;
+        std::vector<PROGRAMINFO> collisions = m_pmAgicTV->GetCollisionList(&probe);
+        if (collisions.empty())
+        {
+            collisions.emplace_back();
+            collisions.back() = match;
+        }
+        ShowMessage(messages::Collides(*pProgram, collisions));
+        break;
+    }
     default:
-        ShowMessage(kCannotReserve);
+        ShowMessage(messages::NotConnected());
         break;
     }
 }
@@ -166,11 +172,11 @@ void CYorvaneDlg::ReportScheduleWrite()
 {
     if (m_pmAgicTV->ScheduleLeftAlone())
     {
-        ShowMessage(kScheduleLeftAlone);
+        ShowMessage(messages::ScheduleLeftAlone());
     }
     else if (m_pmAgicTV->ScheduleNotReplaced())
     {
-        ShowMessage(kScheduleNotReplaced);
+        ShowMessage(messages::ScheduleNotReplaced());
     }
 }
 
@@ -197,7 +203,7 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
         }
         else
         {
-            ShowMessage(kNotChanged);
+            ShowMessage(messages::NotChanged(*pCurrent));
         }
         return;
     }
@@ -210,6 +216,6 @@ void CYorvaneDlg::UpdateTvpiReserve(PROGRAMINFO* pNew, PROGRAMINFO* pCurrent)
     else if (!m_pmAgicTV->ChangeCancelled())
     {
         // The user's own cancel in mAgicTV5's window needs no word.
-        ShowMessage(kNotChanged);
+        ShowMessage(messages::NotChanged(*pCurrent));
     }
 }

@@ -1,5 +1,6 @@
 #include "app/UpdateDlg.h"
 
+#include "app/Messages.h"
 #include "magictv/Records.h"
 #include "moji/Moji.h"
 #include "resource.h"
@@ -37,7 +38,8 @@ BOOL CUpdateDlg::OnInitDialog()
     m_strDispStation = m_pCurrent->m_strStation;
     m_strDispChannel = m_pCurrent->m_strChannelName;
     m_strDispPeriod = moji.StringPeriod(m_pCurrent->m_tStart, m_pCurrent->m_tEnd);
-    m_strDispWeek = moji.StringContinueWeek(m_pCurrent->m_dwContinue);
+    // A weekly reservation's weekdays as a weekly repeat, with its last date.
+    m_strDispWeek = messages::WeeklyRepeat(m_pCurrent->m_dwContinue);
     m_strCurTitle = m_pCurrent->m_strTitle;
     m_strCurInfo = m_pCurrent->m_strDescription;
     m_strNewTitle = m_pNew->m_strTitle;

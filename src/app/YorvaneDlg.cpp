@@ -5,17 +5,19 @@
 #include "app/HandOff.h"
 #include "app/HandOffQueue.h"
 #include "app/IepgHandlers.h"
+#include "app/Messages.h"
 #include "app/RegistrationText.h"
 #include "magictv/mAgicTV.h"
 #include "resource.h"
 
+#include "afx/LibrarySearch.h"
 #include "afx/PaintDC.h"
+#include "afx/ScopeExit.h"
 #include "afx/WinApp.h"
 
 #include <shellapi.h>
 
 #include <exception>
-#include <utility>
 
 namespace
 {
@@ -23,22 +25,19 @@ namespace
 // Posted to the dialog when a later start's files wait for their import.
 constexpr UINT kImportWaitingFiles = WM_APP + 1;
 
-// Runs a call when its scope is left, whichever way.
-template <typename F> class ScopeExit
+// A library that no folder searched holds, told apart from mAgicTV5 refusing
+// the connection: the user's next step differs.
+CString OpenFailureMessage(CmAgicTV::OpenFailure failure)
 {
-public:
-    explicit ScopeExit(F f) : m_f(std::move(f)) {}
-    ~ScopeExit() { m_f(); }
-    ScopeExit(const ScopeExit&) = delete;
-    ScopeExit& operator=(const ScopeExit&) = delete;
-
-private:
-    F m_f;
-};
-
-template <typename F> ScopeExit<F> OnScopeExit(F f)
-{
-    return ScopeExit<F>(std::move(f));
+    switch (failure)
+    {
+    case CmAgicTV::OpenFailure::TvpAcsMissing:
+        return messages::NotInstalled(L"TvpAcs.dll", afx::LibrarySearchFolders());
+    case CmAgicTV::OpenFailure::TvmCtlMissing:
+        return messages::NotInstalled(L"TvmCtl.dll", afx::LibrarySearchFolders());
+    default:
+        return messages::ConnectionRefused();
+    }
 }
 
 // The system's build number as the system itself tells it (the version
@@ -68,7 +67,9 @@ CYorvaneDlg::~CYorvaneDlg()
 
 void CYorvaneDlg::ShowMessage(LPCWSTR lpszText)
 {
-    MessageBox(lpszText, handoff::kCaption, MB_ICONINFORMATION);
+    const CString strText =
+        m_strImportFile.IsEmpty() ? CString(lpszText) : messages::ForFile(lpszText, m_strImportFile);
+    MessageBox(strText, handoff::kCaption, MB_ICONINFORMATION);
 }
 
 BOOL CYorvaneDlg::OnInitDialog()
@@ -99,13 +100,13 @@ BOOL CYorvaneDlg::OnInitDialog()
     m_pmAgicTV = new CmAgicTV;
     if (!m_pmAgicTV->Open(nullptr, 0))
     {
-        ShowMessage(L"mAgicTV5がインストールされていません。");
+        ShowMessage(OpenFailureMessage(m_pmAgicTV->LastOpenFailure()));
         EndDialog(IDCANCEL);
         return TRUE;
     }
     if (m_pmAgicTV->GetNumOfExternalInput() == 0)
     {
-        ShowMessage(L"mAgicTV5の外部入力が使えません。");
+        ShowMessage(messages::NoUsableInput());
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -126,7 +127,7 @@ BOOL CYorvaneDlg::OnInitDialog()
 
     // Started with files: the dialog is never offered; it closes once they
     // (and any handed over meanwhile) have been dealt with, however that went.
-    const auto end = OnScopeExit(
+    const auto end = afx::OnScopeExit(
         [this]
         {
             StopTakingFiles();
@@ -143,7 +144,7 @@ void CYorvaneDlg::ImportFiles()
     // However an import ends, the files handed over meanwhile are imported
     // and later hand-offs are taken again.
     m_bImporting = true;
-    const auto done = OnScopeExit([this] { m_bImporting = false; });
+    const auto done = afx::OnScopeExit([this] { m_bImporting = false; });
     std::exception_ptr error;
     // Before the last import ends, the queue is looked at once more: a later
     // start may have left files there while this thread was busy.

@@ -69,6 +69,7 @@ protected:
     void ComeForward();
 
     // Every message of this dialog: caption "Yorvane", information icon.
+    // During an import the message names the file imported.
     void ShowMessage(LPCWSTR lpszText);
 
     HICON m_hIcon;
@@ -86,4 +87,6 @@ protected:
     // two imports never share mAgicTV5's pending answer.
     bool m_bImporting;
     std::deque<CString> m_pendingFiles;
+    // The file being imported, without quotes; empty between imports.
+    CString m_strImportFile;
 };

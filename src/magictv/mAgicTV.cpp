@@ -201,15 +201,19 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
     afx::LibraryModule hTvpAcs = afx::LoadLibraryFromProgramOrPath(L"TvpAcs.dll");
     if (!hTvpAcs)
     {
+        m_openFailure = OpenFailure::TvpAcsMissing;
         return false;
     }
     afx::LibraryModule hTvmCtl = afx::LoadLibraryFromProgramOrPath(L"TvmCtl.dll");
     if (!hTvmCtl)
     {
+        m_openFailure = OpenFailure::TvmCtlMissing;
         return false;
     }
     m_hTvpAcs = std::move(hTvpAcs);
     m_hTvmCtl = std::move(hTvmCtl);
+    // Every failure from here is mAgicTV5's refusal.
+    m_openFailure = OpenFailure::Refused;
 
     // From here a failure leaves both libraries (and, after the TVP
     // connection, that connection) in place: Close releases them.
@@ -237,6 +241,7 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
     }
 
     m_bOpen = true;
+    m_openFailure = OpenFailure::None;
     return true;
 }
 

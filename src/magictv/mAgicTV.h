@@ -159,6 +159,24 @@ public:
     // Stops a reservation that has started; deletes a weekly one, or one that
     // has not started.
     bool DeleteReserve(PROGRAMINFO* pProgram);
+    // Why the last Open failed: a library that no folder of
+    // afx::LibrarySearchFolders holds, or both loaded and mAgicTV5 refusing
+    // a connection (or lacking the entry point that opens one).
+    enum class OpenFailure : int
+    {
+        None,
+        TvpAcsMissing,
+        TvmCtlMissing,
+        Refused,
+    };
+    OpenFailure LastOpenFailure() const { return m_openFailure; }
+    // Every reservation of the last GetReserveList that the programme
+    // collides with on the input a registration of it would use, as
+    // CheckReserve judges it (a weekly one at any of its occurrences), in
+    // the list's order; each dated at its first occurrence that meets the
+    // programme. Empty when none does, or when not open. Sets the
+    // programme's m_dwChannel as CheckReserve does.
+    std::vector<PROGRAMINFO> GetCollisionList(PROGRAMINFO* pProgram);
 
 private:
     // Tests reach the private operations through this one struct.
@@ -339,4 +357,5 @@ private:
     std::unordered_set<DWORD> m_seenReservations;
     ScheduleWrite m_scheduleWrite = ScheduleWrite::Written;
     Registration m_registration;
+    OpenFailure m_openFailure = OpenFailure::None;
 };

@@ -265,3 +265,38 @@ CmAgicTV::NewReservation CmAgicTV::_FindNewReservation(const std::vector<DWORD>&
     }
     return end == WalkEnd::Listed && !bNew ? NewReservation::NoneNew : NewReservation::NotItsOwn;
 }
+
+std::vector<PROGRAMINFO> CmAgicTV::GetCollisionList(PROGRAMINFO* pProgram)
+{
+    std::vector<PROGRAMINFO> collisions;
+    if (!m_bOpen)
+    {
+        return collisions;
+    }
+    tagTVCHANNELINFO channel = {};
+    _GetStationInput(pProgram->m_strStation, &channel);
+    pProgram->m_dwChannel = channel.dwChannel;
+
+    const CTime tStart = pProgram->m_tStart;
+    const CTime tEnd = pProgram->m_tEnd;
+    for (const PROGRAMINFO* pReserve : magictv::ListedPrograms(m_pReserveList))
+    {
+        CTime tMetStart;
+        CTime tMetEnd;
+        const auto meets = [&](CTime s, CTime e)
+        {
+            tMetStart = s;
+            tMetEnd = e;
+            return Overlaps(tStart, tEnd, s, e);
+        };
+        if (pReserve->m_dwChannel == pProgram->m_dwChannel && AnyOccurrence(*pReserve, tStart, tEnd, meets))
+        {
+            // A new record, as the record's own assignment makes one.
+            collisions.emplace_back();
+            collisions.back() = *pReserve;
+            collisions.back().m_tStart = tMetStart;
+            collisions.back().m_tEnd = tMetEnd;
+        }
+    }
+    return collisions;
+}

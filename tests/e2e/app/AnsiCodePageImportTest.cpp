@@ -313,7 +313,7 @@ TEST_F(AnsiCodePageImportTest, TwoStationsAtOneTimeStayTwo)
         {
             if (ui::IsMessageBox(box))
             {
-                shown.push_back(ui::MessageBoxText(box));
+                shown.push_back(FirstParagraph(ui::MessageBoxText(box)));
                 ui::PressButton(box, IDOK);
                 ui::WaitForWindowGone(box, kWindowTimeoutMs);
             }

@@ -37,6 +37,7 @@ const wchar_t kStation[] = L"E2Eテスト局";
 const wchar_t kNewReservationTitle[] = L"新規予約";
 const wchar_t kModifyTitle[] = L"予約変更";
 const wchar_t kUpdateTitle[] = L"更新予約情報";
+// The sentences the program's messages begin with (FirstParagraph).
 const wchar_t kOver[] = L"予約内時間が過ぎています。";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
@@ -68,6 +69,19 @@ SYSTEMTIME NowIn(int minutes)
     now.wSecond = 0;
     now.wMilliseconds = 0;
     return LocalIn(now, minutes);
+}
+
+// A reservation's date and times as the program's messages and windows show
+// them: "2027/01/02 (土) 21:00～21:30".
+std::wstring Period(const SYSTEMTIME& start, int minutes)
+{
+    static const wchar_t* const kWeekdays[] = {L"日", L"月", L"火", L"水", L"木", L"金", L"土"};
+    const SYSTEMTIME end = LocalIn(start, minutes);
+    const SYSTEMTIME day = LocalIn(start, 0); // with its weekday
+    wchar_t text[64];
+    swprintf(text, 64, L"%04d/%02d/%02d (%ls) %02d:%02d\uFF5E%02d:%02d", start.wYear, start.wMonth, start.wDay,
+             kWeekdays[day.wDayOfWeek], start.wHour, start.wMinute, end.wHour, end.wMinute);
+    return text;
 }
 
 std::string Sjis(const std::wstring& text)
@@ -298,20 +312,28 @@ protected:
     // The weekday bit of the programme's start.
     static unsigned WeekdayOf(const Programme& p) { return 1u << LocalIn(p.start, 0).wDayOfWeek; }
 
-    // Answers the program's message box, which must say `text`.
-    static void ExpectMessage(const wchar_t* text)
+    // Answers the program's message box, which must begin with `text` and
+    // name the file imported; returns the whole message.
+    static std::wstring ExpectMessage(const wchar_t* text)
     {
         HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
-        ASSERT_NE(box, nullptr) << "no message box titled Yorvane";
-        EXPECT_EQ(ui::MessageBoxText(box), text);
+        if (box == nullptr)
+        {
+            ADD_FAILURE() << "no message box titled Yorvane";
+            return std::wstring();
+        }
+        const std::wstring message = ui::MessageBoxText(box);
+        EXPECT_EQ(FirstParagraph(message), text);
+        EXPECT_NE(message.find(L"\n\niEPGファイル："), std::wstring::npos) << testing::PrintToString(message);
         EXPECT_TRUE(ui::HasIcon(box));
         EXPECT_TRUE(ui::PressButton(box, IDOK));
         EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
+        return message;
     }
 
     // Answers every message box with OK and every update dialog with
     // updateButton until the program ends (a minute at most); shown gets
-    // what was shown, in turn: a message's text, or "更新: " and the title of
+    // what was shown, in turn: a message's first sentence, or "更新: " and the title of
     // the reservation an update dialog showed. False when the program did not
     // end.
     static bool AnswerUntilExit(ui::Process& yorvane, int updateButton, std::vector<std::wstring>& shown)
@@ -324,7 +346,7 @@ protected:
             {
                 if (ui::IsMessageBox(box))
                 {
-                    shown.push_back(ui::MessageBoxText(box));
+                    shown.push_back(FirstParagraph(ui::MessageBoxText(box)));
                     ui::PressButton(box, IDOK);
                     ui::WaitForWindowGone(box, kWindowTimeoutMs);
                 }
@@ -365,16 +387,18 @@ enum class Content
     NotIepg,      // a text file of another kind
     NoLineEnd,    // the content type alone, without a line end
     WrongVersion, // the programme below, as a version 1 digital file
+    WebPage,      // the TV guide's page, saved in place of its iEPG link
 };
 
 struct RefusedCase
 {
     const char* name;
     Content content;
-    int startIn;       // minutes from now
-    int month;         // written in place of the start's month when not 0
-    bool otherOnInput; // a reservation of another station overlaps on input 0x0101
-    const wchar_t* message;
+    int startIn;            // minutes from now
+    int month;              // written in place of the start's month when not 0
+    bool otherOnInput;      // a reservation of another station overlaps on input 0x0101
+    const wchar_t* message; // the sentence the message begins with
+    const wchar_t* detail;  // what the message says of the file, when it is about the file
 };
 
 // Names the case in test output in place of its bytes.
@@ -389,15 +413,19 @@ class ImportRefusedTest : public ImportTest, public testing::WithParamInterface<
 
 const wchar_t kUnreadable[] = L"iEPGファイルを読み取れません。";
 
+const wchar_t kNotIepg[] = L"iEPGファイルの形式ではないか、Yorvaneが読めない版のファイルです。";
+
 const RefusedCase kRefusedCases[] = {
-    {"PastProgramme", Content::Programme, -120, 0, false, kOver},
-    {"EmptyFile", Content::Empty, 120, 0, false, kUnreadable},
-    {"MissingFile", Content::Missing, 120, 0, false, kUnreadable},
-    {"NotIepg", Content::NotIepg, 120, 0, false, kUnreadable},
-    {"NoLineEnd", Content::NoLineEnd, 120, 0, false, kUnreadable},
-    {"WrongVersion", Content::WrongVersion, 120, 0, false, kUnreadable},
-    {"MonthThirteen", Content::Programme, 120, 13, false, L"iEPGファイルの番組日時を読み取れません。"},
-    {"Collision", Content::Programme, 120, 0, true, kCannotReserve},
+    {"PastProgramme", Content::Programme, -120, 0, false, kOver, nullptr},
+    {"EmptyFile", Content::Empty, 120, 0, false, kUnreadable, L"ファイルが空です。"},
+    {"MissingFile", Content::Missing, 120, 0, false, kUnreadable, L"ファイルが見つかりません。"},
+    {"NotIepg", Content::NotIepg, 120, 0, false, kUnreadable, kNotIepg},
+    {"NoLineEnd", Content::NoLineEnd, 120, 0, false, kUnreadable, kNotIepg},
+    {"WrongVersion", Content::WrongVersion, 120, 0, false, kUnreadable, kNotIepg},
+    {"WebPage", Content::WebPage, 120, 0, false, kUnreadable, L"このファイルはiEPGファイルではなく、Webページです。"},
+    {"MonthThirteen", Content::Programme, 120, 13, false, L"iEPGファイルの番組日時を読み取れません。",
+     L"ファイルの日付や時刻（year、month、date、start、endの行）がないか、正しくありません。"},
+    {"Collision", Content::Programme, 120, 0, true, kCannotReserve, nullptr},
 };
 
 } // namespace
@@ -437,6 +465,10 @@ TEST_P(ImportRefusedTest, TellsWhyAndStoresNothing)
     case Content::WrongVersion:
         bytes.replace(bytes.find("version: 2"), 10, "version: 1");
         break;
+    case Content::WebPage:
+        bytes = "\xEF\xBB\xBF\r\n<!DOCTYPE html>\r\n<html lang=\"ja\"><head><title>" + Utf8(L"番組表") +
+                "</title></head><body>" + bytes + "</body></html>\r\n";
+        break;
     default:
         break;
     }
@@ -444,12 +476,28 @@ TEST_P(ImportRefusedTest, TellsWhyAndStoresNothing)
     const std::wstring path =
         c.content == Content::Missing ? scene.Folder() + L"nowhere.tvpid" : scene.WriteFile(L"programme.tvpid", bytes);
     ASSERT_TRUE(scene.Start(yorvane, Quoted(path)));
-    HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
-    ASSERT_NE(box, nullptr) << "no message box titled Yorvane";
-    EXPECT_EQ(ui::MessageBoxText(box), c.message);
-    EXPECT_TRUE(ui::HasIcon(box));
-    EXPECT_TRUE(ui::PressButton(box, IDOK));
+    const std::wstring message = ExpectMessage(c.message);
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs)) << "started with a file, the program did not close";
+
+    // It names what it is about and ends with the file's path.
+    const std::wstring file = L"\n\niEPGファイル：" + path;
+    EXPECT_EQ(message.substr(message.size() - std::min(message.size(), file.size())), file);
+    const std::wstring named =
+        L"番組名：E2E番組\n日時：" + Period(programme.start, programme.minutes) + L"\n放送局：" + kStation;
+    if (c.detail != nullptr)
+    {
+        EXPECT_NE(message.find(c.detail), std::wstring::npos) << testing::PrintToString(message);
+    }
+    else
+    {
+        EXPECT_NE(message.find(named), std::wstring::npos) << testing::PrintToString(message);
+    }
+    if (c.otherOnInput)
+    {
+        // The reservation in the way, by its title, times and input.
+        const std::wstring other = L"\n・「別の番組」" + Period(LocalIn(programme.start, 10), 60) + L"、外部入力1";
+        EXPECT_NE(message.find(other), std::wstring::npos) << testing::PrintToString(message);
+    }
 
     EXPECT_EQ(Reservations(scene).size(), before);
     EXPECT_EQ(Schedule().find(Utf8(kStation)), std::string::npos);
@@ -773,7 +821,7 @@ TEST_F(ImportTest, AFileHandedOverDuringAnImportWaitsForIt)
     EXPECT_TRUE(ui::PressButton(window, IDOK));
     HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
     ASSERT_NE(box, nullptr) << "the queued file was not imported";
-    EXPECT_EQ(ui::MessageBoxText(box), kOver);
+    EXPECT_EQ(FirstParagraph(ui::MessageBoxText(box)), kOver);
     EXPECT_TRUE(ui::PressButton(box, IDOK));
     EXPECT_TRUE(first.WaitForExit(kExitTimeoutMs));
 
@@ -1647,6 +1695,27 @@ TEST_F(ImportTest, SeveralFilesOnOneCommandLineAreEachImportedInTurn)
         reserved.push_back(reservation.strTitle);
     }
     EXPECT_EQ(reserved, titles) << "not every file, or not in the order given";
+}
+
+// Three files at once, none of which can be reserved: three messages, each
+// naming its own file, in the order given.
+TEST_F(ImportTest, EachMessageOfSeveralFilesNamesItsFile)
+{
+    scene.WriteState(TwoInputs(standin::DialogAnswer::Ok));
+    Programme over;
+    over.start = NowIn(-120);
+    const std::vector<std::wstring> paths = {scene.WriteFile(L"first over.tvpid", Tvpid(over)),
+                                             scene.WriteFile(L"empty.tvpid", ""),
+                                             scene.WriteFile(L"second over.tvpid", Tvpid(over))};
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane, Quoted(paths[0]) + L" " + Quoted(paths[1]) + L" " + Quoted(paths[2])));
+    for (const std::wstring& path : paths)
+    {
+        const std::wstring message = ExpectMessage(path == paths[1] ? kUnreadable : kOver);
+        const std::wstring file = L"\n\niEPGファイル：" + path;
+        EXPECT_EQ(message.substr(message.size() - std::min(message.size(), file.size())), file);
+    }
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 }
 
 // The hand-off under load. Each round starts a copy with a file, whose import

@@ -266,3 +266,8 @@ standin::Reservation OnFirstInput(DWORD dwId, const SYSTEMTIME& start, const SYS
     r.strTitle = title;
     return r;
 }
+
+std::wstring FirstParagraph(const std::wstring& text)
+{
+    return text.substr(0, text.find(L"\n\n"));
+}

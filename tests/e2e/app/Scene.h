@@ -81,6 +81,9 @@ extern const wchar_t kAppTitle[];
 // Waits for the program's main dialog: a window titled Yorvane that is not
 // one of its message boxes.
 HWND WaitForMainDialog();
+// The sentence a message of the program begins with, which says what
+// happened: its text up to the first empty line.
+std::wstring FirstParagraph(const std::wstring& text);
 // Generous bounds: a cold Wine may take seconds to start a program.
 constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 20000;

@@ -19,14 +19,23 @@
 namespace
 {
 
-// A message box of the program: its title, its text, and the information icon.
-void ExpectMessageAndAnswer(const wchar_t* text)
+// Answers a message box of the program (its title, its information icon)
+// that says `text`, or begins with it and goes on in paragraphs of its own;
+// returns the whole message.
+std::wstring ExpectMessageAndAnswer(const wchar_t* text)
 {
     HWND box = ui::WaitForWindow(kAppTitle, kWindowTimeoutMs, ui::IsMessageBox);
-    ASSERT_NE(box, nullptr) << "no message box titled Yorvane";
-    EXPECT_EQ(ui::MessageBoxText(box), text);
+    if (box == nullptr)
+    {
+        ADD_FAILURE() << "no message box titled Yorvane";
+        return std::wstring();
+    }
+    const std::wstring message = ui::MessageBoxText(box);
+    EXPECT_TRUE(message == text || message.rfind(text + std::wstring(L"\n\n"), 0) == 0)
+        << testing::PrintToString(message);
     EXPECT_TRUE(ui::HasIcon(box));
     EXPECT_TRUE(ui::PressButton(box, IDOK));
+    return message;
 }
 
 // The folder from which a process loaded a library of that name, without a
@@ -269,10 +278,31 @@ TEST(StartupTest, WithoutMagicTvOnlyTheMessageIsShown)
         const std::wstring file = scene.WriteFile(L"programme.tvpid", "not read");
         ASSERT_TRUE(scene.Start(yorvane, withFile ? L"\"" + file + L"\"" : std::wstring()));
 
-        ExpectMessageAndAnswer(L"mAgicTV5がインストールされていません。");
+        // It says where it looked, the program's folder first.
+        const std::wstring message = ExpectMessageAndAnswer(L"mAgicTV5がインストールされていません。");
+        const std::wstring where = L"mAgicTV5のライブラリTvpAcs.dllが、次のフォルダーのどれにもありませんでした。\n・" +
+                                   scene.ProgramPath().substr(0, scene.ProgramPath().rfind(L'\\')) +
+                                   L"（Yorvane.exeのあるフォルダー）\n";
+        EXPECT_NE(message.find(where), std::wstring::npos) << testing::PrintToString(message);
         EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
         EXPECT_TRUE(ui::FindWindows(kAppTitle).empty());
     }
+}
+
+// mAgicTV5's libraries are there, and it refuses the connection: that is no
+// missing installation, and the user is told what may help.
+TEST(StartupTest, ARefusedConnectionIsToldApartFromAMissingMagicTv)
+{
+    Scene scene(Scene::StandIn::Present);
+    standin::State state = standin::DefaultScene();
+    state.switches.failing = {{"_TVM_Open@8", 7}};
+    scene.WriteState(state);
+    ui::Process yorvane;
+    ASSERT_TRUE(scene.Start(yorvane));
+
+    const std::wstring message = ExpectMessageAndAnswer(L"mAgicTV5に接続できません。");
+    EXPECT_NE(message.find(L"mAgicTV5を一度起動してから"), std::wstring::npos) << testing::PrintToString(message);
+    EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
 }
 
 TEST(StartupTest, WithoutAUsableInputTheUserIsTold)
@@ -309,7 +339,8 @@ TEST(StartupTest, WithoutAnArgumentTheDialogWaitsForTheUser)
     ::GetWindowRect(dialog, &dialogRect);
     EXPECT_TRUE(IsCentredOn(about, dialogRect));
     const auto aboutTexts = ui::ChildTexts(about);
-    EXPECT_NE(std::find(aboutTexts.begin(), aboutTexts.end(), L"Yorvane, Version 2.1.1"), aboutTexts.end());
+    EXPECT_NE(std::find(aboutTexts.begin(), aboutTexts.end(), L"Yorvane, Version " YORVANE_PROJECT_VERSION_W),
+              aboutTexts.end());
     EXPECT_TRUE(ui::PressButton(about, IDOK));
     EXPECT_TRUE(ui::WaitForWindowGone(about, kWindowTimeoutMs));
 
@@ -851,7 +882,7 @@ TEST_P(LibraryLoadTest, NeverFromTheFolderTheProgramIsStartedIn)
     else
     {
         ASSERT_TRUE(ui::IsMessageBox(window));
-        EXPECT_EQ(ui::MessageBoxText(window), L"mAgicTV5がインストールされていません。");
+        EXPECT_EQ(FirstParagraph(ui::MessageBoxText(window)), L"mAgicTV5がインストールされていません。");
         EXPECT_TRUE(ui::PressButton(window, IDOK));
     }
     EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));

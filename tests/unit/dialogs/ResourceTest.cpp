@@ -160,6 +160,9 @@ bool LoadDialogTemplate(UINT nID, DialogTemplate& dlg)
 
 // ---- What the dialogs must hold --------------------------------------------
 
+// The about box names the project's version.
+const wchar_t kAboutVersion[] = L"Yorvane, Version " YORVANE_PROJECT_VERSION_W;
+
 enum class Kind
 {
     DefPushButton,
@@ -205,7 +208,7 @@ const std::vector<DialogRow>& Dialogs()
          {
              {IDC_STATIC, Kind::Icon, L"#128", 14, 14, 20, 20},
              {IDOK, Kind::DefPushButton, L"OK", 113, 41, 50, 14},
-             {IDC_STATIC, Kind::TextNoPrefix, L"Yorvane, Version 2.1.1", 42, 14, 114, 8},
+             {IDC_STATIC, Kind::TextNoPrefix, kAboutVersion, 42, 14, 114, 8},
              {IDC_STATIC, Kind::Text, nullptr, 42, 26, 114, 8}, // the makers' notice: any text
          }},
         {IDD_YORVANE_DIALOG,
@@ -231,30 +234,34 @@ const std::vector<DialogRow>& Dialogs()
          8,
          L"MS Shell Dlg",
          316,
-         220,
+         270,
          true,
          {
-             {IDOK, Kind::DefPushButton, L"OK", 205, 199, 50, 14},
-             {IDCANCEL, Kind::PushButton, L"キャンセル", 259, 199, 50, 14},
-             {IDC_STATIC, Kind::GroupBox, L"現在の予約内容", 7, 55, 145, 158},
-             {IDC_STATIC, Kind::GroupBox, L"更新内容", 164, 55, 145, 137},
-             {IDC_STATIC, Kind::Text, L"テレビ局 : ", 17, 20, 33, 8},
-             {IDC_STATIC, Kind::Text, L"チャンネル :", 175, 20, 36, 8},
-             {IDC_STATIC, Kind::Text, L"予約時間 : ", 17, 34, 40, 8},
-             {IDC_STATIC, Kind::Text, L"番組名", 17, 66, 25, 8},
-             {IDC_STATIC, Kind::Text, L"番組名", 174, 66, 25, 8},
-             {IDC_STATIC, Kind::Text, L"番組情報", 17, 114, 33, 8},
-             {IDC_STATIC, Kind::Text, L"番組情報", 174, 114, 33, 8},
-             {IDC_STATION, Kind::Text, L"ＴＶＱ", 51, 20, 116, 8},
-             {IDC_CHANNEL, Kind::Text, L"外部入力(1,2:GXW)", 215, 20, 84, 8},
-             {IDC_PERIOD, Kind::Text, L"2011/09/02 (金) 10:00～10:30", 57, 34, 112, 8},
-             {IDC_STATIC, Kind::GroupBox, L"予約情報", 7, 7, 302, 42},
-             {IDC_NEW_TITLE, Kind::Edit, L"", 173, 79, 126, 31},
-             {IDC_NEW_INFO, Kind::Edit, L"", 173, 125, 126, 60},
-             {IDC_CUR_INFO, Kind::EditReadOnlySunk, L"", 17, 125, 126, 60},
-             {IDC_CUR_TITLE, Kind::EditReadOnly, L"", 17, 79, 126, 31},
-             {IDC_OPEN_MODIFY, Kind::PushButton, L"mAgicTvの予約変更を開く", 17, 191, 126, 14},
-             {IDC_WEEK, Kind::Text, L"[日][月][火][水][木][金][土]", 190, 34, 96, 8},
+             {IDOK, Kind::DefPushButton, L"OK", 205, 249, 50, 14},
+             {IDCANCEL, Kind::PushButton, L"キャンセル", 259, 249, 50, 14},
+             {IDC_STATIC, Kind::GroupBox, L"現在の予約内容", 7, 79, 145, 184},
+             {IDC_STATIC, Kind::GroupBox, L"更新内容", 164, 79, 145, 163},
+             {IDC_STATIC, Kind::Text, L"テレビ局 : ", 17, 32, 33, 8},
+             {IDC_STATIC, Kind::Text, L"チャンネル :", 175, 32, 36, 8},
+             {IDC_STATIC, Kind::Text, L"予約時間 : ", 17, 46, 40, 8},
+             {IDC_STATIC, Kind::Text, L"番組名", 17, 90, 25, 8},
+             {IDC_STATIC, Kind::Text, L"番組名", 174, 90, 25, 8},
+             {IDC_STATIC, Kind::Text, L"番組情報", 17, 138, 33, 8},
+             {IDC_STATIC, Kind::Text, L"番組情報", 174, 138, 33, 8},
+             {IDC_STATION, Kind::Text, L"ＴＶＱ", 51, 32, 116, 8},
+             {IDC_CHANNEL, Kind::Text, L"外部入力(1,2:GXW)", 215, 32, 84, 8},
+             {IDC_PERIOD, Kind::Text, L"2011/09/02 (金) 10:00～10:30", 57, 46, 112, 8},
+             {IDC_STATIC, Kind::GroupBox, L"予約情報", 7, 19, 302, 54},
+             {IDC_NEW_TITLE, Kind::Edit, L"", 173, 103, 126, 31},
+             {IDC_NEW_INFO, Kind::Edit, L"", 173, 149, 126, 60},
+             {IDC_CUR_INFO, Kind::EditReadOnlySunk, L"", 17, 149, 126, 60},
+             {IDC_CUR_TITLE, Kind::EditReadOnly, L"", 17, 103, 126, 31},
+             {IDC_OPEN_MODIFY, Kind::PushButton, L"mAgicTvの予約変更を開く", 17, 241, 126, 14},
+             {IDC_WEEK, Kind::Text, nullptr, 57, 58, 240, 8}, // a sample text, replaced when shown
+             // What the dialog is about, and what OK and the other button do.
+             {IDC_STATIC, Kind::Text, nullptr, 7, 7, 302, 8},
+             {IDC_STATIC, Kind::Text, nullptr, 174, 211, 126, 24},
+             {IDC_STATIC, Kind::Text, nullptr, 17, 211, 126, 24},
          }},
     };
     return dialogs;

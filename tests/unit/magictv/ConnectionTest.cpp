@@ -27,6 +27,7 @@ TEST_F(ConnectionTest, OpensBothLibrariesAndClosesThemInTurn)
     {
         CmAgicTV tv;
         ASSERT_TRUE(tv.Open(nullptr, 0));
+        EXPECT_EQ(tv.LastOpenFailure(), CmAgicTV::OpenFailure::None);
         EXPECT_TRUE(IsLoaded(L"TvpAcs.dll"));
         EXPECT_TRUE(IsLoaded(L"TvmCtl.dll"));
         tv.Close();
@@ -59,8 +60,11 @@ TEST_F(ConnectionTest, LibraryThatDoesNotLoadLeavesNothingLoaded)
         const char* name;
         bool bTvpAcs;
         bool bTvmCtl;
+        CmAgicTV::OpenFailure failure; // the first library looked for that did not load
     };
-    for (const Case& c : {Case{"TvpAcs.dll", true, false}, Case{"TvmCtl.dll", false, true}, Case{"both", true, true}})
+    for (const Case& c : {Case{"TvpAcs.dll", true, false, CmAgicTV::OpenFailure::TvpAcsMissing},
+                          Case{"TvmCtl.dll", false, true, CmAgicTV::OpenFailure::TvmCtlMissing},
+                          Case{"both", true, true, CmAgicTV::OpenFailure::TvpAcsMissing}})
     {
         SCOPED_TRACE(c.name);
         standin::State state = Switched(Scene({}), {CallLog()});
@@ -69,6 +73,7 @@ TEST_F(ConnectionTest, LibraryThatDoesNotLoadLeavesNothingLoaded)
         WriteState(state);
         CmAgicTV tv;
         EXPECT_FALSE(tv.Open(nullptr, 0));
+        EXPECT_EQ(tv.LastOpenFailure(), c.failure);
         // TvpAcs.dll was freed again when TvmCtl.dll did not load.
         EXPECT_FALSE(IsLoaded(L"TvpAcs.dll"));
         EXPECT_FALSE(IsLoaded(L"TvmCtl.dll"));
@@ -99,6 +104,8 @@ TEST_F(ConnectionTest, FailedConnectionIsReleasedByClose)
         ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
         CmAgicTV tv;
         EXPECT_FALSE(tv.Open(nullptr, 0));
+        // Found, and refused: not to be told as missing.
+        EXPECT_EQ(tv.LastOpenFailure(), CmAgicTV::OpenFailure::Refused);
         EXPECT_TRUE(IsLoaded(L"TvpAcs.dll"));
         EXPECT_TRUE(IsLoaded(L"TvmCtl.dll"));
         EXPECT_EQ(tv.GetNumOfExternalInput(), 0); // not open, so not asked

@@ -238,6 +238,44 @@ TEST_F(MatchTest, CheckReserveWithoutReceiverCopiesNothing)
     EXPECT_EQ(program.m_dwChannel, 3u);
 }
 
+// Every reservation the programme collides with on its input, whoever made
+// it, a weekly one at the occurrence that meets it; not the ones on another
+// input or back to back. Now is Monday 13 April, 12:00; the programme is on
+// Monday 20 April, 21:00-22:00.
+TEST_F(MatchTest, CollisionListNamesEveryReservationInTheWay)
+{
+    Open({Reservation({1, 1, 3, "2009-04-06 21:30", "2009-04-06 22:30", 0x02, "2010-04-05", "毎週月曜", "外部入力3"}),
+          Reservation({2, 1, 3, "2009-04-20 20:30", "2009-04-20 21:15", 0, nullptr, "手で予約", "外部入力3"}),
+          Reservation({3, 2, 4, "2009-04-20 21:00", "2009-04-20 22:00", 0, nullptr, "別の入力"}),
+          Reservation({4, 1, 3, "2009-04-20 22:00", "2009-04-20 23:00", 0, nullptr, "続けて"})},
+         {"0001,0003,WEK0100000_21:30,\"読み側局3\""});
+    PROGRAMINFO program;
+    Set(program, L"読み側局3", At(2009, 4, 20, 21, 0), At(2009, 4, 20, 22, 0));
+    PROGRAMINFO found;
+    found = program;
+    ASSERT_EQ(m_tv.FindReserve(&found), CmAgicTV::kReserveCollides);
+
+    const std::vector<PROGRAMINFO> collisions = m_tv.GetCollisionList(&program);
+    EXPECT_EQ(program.m_dwChannel, 3u);
+    ASSERT_EQ(collisions.size(), 2u);
+    EXPECT_EQ(collisions[0].m_dwReserveID, 1u);
+    EXPECT_EQ(collisions[0].m_strTitle, L"毎週月曜");
+    EXPECT_EQ(collisions[0].m_strChannelName, L"外部入力3");
+    EXPECT_EQ(collisions[0].m_tStart, At(2009, 4, 20, 21, 30)); // not its next occurrence, the 13th
+    EXPECT_EQ(collisions[0].m_tEnd, At(2009, 4, 20, 22, 30));
+    EXPECT_EQ(collisions[0].m_dwContinue & 0xFF, 0x02u);
+    EXPECT_EQ(collisions[1].m_dwReserveID, 2u);
+    EXPECT_EQ(collisions[1].m_strStation, L""); // made in mAgicTV5 itself
+    EXPECT_EQ(collisions[1].m_tStart, At(2009, 4, 20, 20, 30));
+
+    // A free programme, and a closed object, have none.
+    PROGRAMINFO later;
+    Set(later, L"読み側局3", At(2009, 4, 20, 23, 0), At(2009, 4, 20, 23, 30));
+    EXPECT_TRUE(m_tv.GetCollisionList(&later).empty());
+    CmAgicTV closed;
+    EXPECT_TRUE(closed.GetCollisionList(&program).empty());
+}
+
 // A station whose preset names channel 9, which no input carries, is checked
 // on the first input (3), where a registration books it: not on channel 0, nor
 // on the last input the search looked at (4). So is an unregistered station.

@@ -99,6 +99,33 @@ private:
     std::vector<BYTE> m_data;
 };
 
+// The version the about box (dialog 100) of a program shows after "Yorvane,
+// Version "; "(none)" when the box or the text is missing.
+std::wstring AboutBoxVersion(const std::wstring& path)
+{
+    const HMODULE hModule =
+        ::LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (hModule == nullptr)
+    {
+        return L"(none)";
+    }
+    std::wstring version = L"(none)";
+    if (const HRSRC hRes = ::FindResourceW(hModule, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(5))) // RT_DIALOG
+    {
+        // The template's texts are NUL-terminated UTF-16, WORD-aligned.
+        const wchar_t* p = static_cast<const wchar_t*>(::LockResource(::LoadResource(hModule, hRes)));
+        const std::wstring text(p, ::SizeofResource(hModule, hRes) / sizeof(wchar_t));
+        const std::wstring lead = L"Yorvane, Version ";
+        const size_t at = text.find(lead);
+        if (at != std::wstring::npos)
+        {
+            version = text.substr(at + lead.size(), text.find(L'\0', at) - at - lead.size());
+        }
+    }
+    ::FreeLibrary(hModule);
+    return version;
+}
+
 bool HasKana(const std::wstring& text)
 {
     for (wchar_t ch : text)
@@ -151,6 +178,12 @@ TEST_P(VersionInfoTest, CarriesTheProjectVersion)
     EXPECT_EQ(version.Text(L"OriginalFilename"), row.name);
     // Read as UTF-8 by the resource compiler, the description keeps its kana.
     EXPECT_TRUE(HasKana(version.Text(L"FileDescription"))) << testing::PrintToString(version.Text(L"FileDescription"));
+    // The about box tells the user the version that the file's properties
+    // show.
+    if (row.fileType == VFT_APP)
+    {
+        EXPECT_EQ(AboutBoxVersion(path), projectVersion);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, VersionInfoTest, testing::ValuesIn(kBinaries),

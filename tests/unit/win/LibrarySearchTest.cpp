@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -96,6 +97,16 @@ TEST_F(LibrarySearchTest, PathIsSearchedInOrderPassingOverWhatIsNotAnAbsoluteFol
                               second.wstring();
     ::SetEnvironmentVariableW(L"PATH", path.c_str());
     EXPECT_EQ(LoadedFrom(afx::LoadLibraryFromProgramOrPath(L"PathProbe.dll")), first.wstring());
+    // What the user is told was searched is what was searched: the program's
+    // folder, then the folders of PATH that count, a repeated one once.
+    ::SetEnvironmentVariableW(L"PATH", (path + L";" + kProgramFolder() + L";" + first.wstring() + L"\\").c_str());
+    std::vector<std::wstring> searched;
+    for (const CString& folder : afx::LibrarySearchFolders())
+    {
+        searched.push_back(folder.GetString());
+    }
+    EXPECT_EQ(searched, (std::vector<std::wstring>{kProgramFolder(), (m_dir / "empty").wstring(), first.wstring(),
+                                                   second.wstring()}));
 
     // Without the later folders nothing is found: the current folder and the
     // relative ones never count.
