@@ -20,8 +20,10 @@ const wchar_t kScheduleLeftAlone[] =
     L"mAgicTV5の予約は済みましたが、ExSchedule.datを読み取れないため、このファイルは書き換えずにそのままにしました。";
 const wchar_t kScheduleNotReplaced[] = L"mAgicTV5の予約は済みましたが、ExSchedule.datを書き換えられませんでした。"
                                        L"ほかのプログラムがこのファイルを開いていないか確認してください。";
+const wchar_t kOver[] = L"予約内時間が過ぎています。";
 const wchar_t kNotListed[] = L"mAgicTV5の予約一覧を読み取れないため、予約できません。";
 const wchar_t kUnconfirmed[] = L"mAgicTV5から予約の確認がありませんでした。mAgicTV5の予約一覧を確認してください。";
+const wchar_t kInputsUnread[] = L"mAgicTV5の外部入力の一覧を読み取れないため、予約できません。";
 const wchar_t kMadeUnreadable[] =
     L"mAgicTV5に予約しましたが、その内容を読み取れませんでした。mAgicTV5の予約一覧を確認してください。";
 
@@ -82,11 +84,20 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
     PROGRAMINFO match;
     match = *pProgram;
 
+    // A programme that is over needs no list to be told so.
+    if (pProgram->m_tEnd <= CTime::GetCurrentTime())
+    {
+        ShowMessage(kOver);
+        return;
+    }
     m_pmAgicTV->GetReserveList();
     switch (m_pmAgicTV->FindReserve(&match))
     {
     case CmAgicTV::kReserveOver:
-        ShowMessage(L"予約内時間が過ぎています。");
+        ShowMessage(kOver);
+        break;
+    case CmAgicTV::kReserveNoInput:
+        ShowMessage(kInputsUnread);
         break;
     case CmAgicTV::kReserveFree:
     {
@@ -117,8 +128,10 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         {
             // The input the reservation was made on, which the user may have
             // changed in mAgicTV5's window; not when the station's preset
-            // could not be looked up and the first input stood in for it.
-            if (m_pmAgicTV->StationInputKnown())
+            // could not be looked up and the first input stood in for it,
+            // nor when the reservation was recorded as asked, its input
+            // unseen.
+            if (m_pmAgicTV->StationInputKnown() && m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::Made)
             {
                 RememberStationInput(*pProgram);
             }
@@ -133,6 +146,10 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::NotListed)
         {
             ShowMessage(kNotListed);
+        }
+        else if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::NoInput)
+        {
+            ShowMessage(kInputsUnread);
         }
         else if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::Unconfirmed)
         {
