@@ -305,10 +305,7 @@ CmAgicTV::ReadBack CmAgicTV::_ReadBackNotified(DWORD dwReserveID, const RESERVEI
                 }
                 bListed = true;
                 bFits = _FitsAsked(asked, pWork);
-                if (bFits)
-                {
-                    _TakeFound(pWork, pInfo);
-                }
+                _TakeFound(pWork, pInfo);
                 return false;
             });
         if (bListed)
@@ -411,16 +408,24 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
                 bAnswered = true;
                 break;
             }
-            const ReadBack readBack = _ReadBackNotified(dwReserveID, *pReserve, &made);
-            if (readBack == ReadBack::Fits)
+            // An ID held before the call is this registration's only when
+            // mAgicTV5 renumbered its reservations and gave it to the
+            // programme asked; a new one is this registration's, whatever
+            // the user made of the programme in the window.
+            const bool bHeld = std::find(before.begin(), before.end(), dwReserveID) != before.end();
+            RESERVEINFO named;
+            named.m_strStation = strStation;
+            const ReadBack readBack = _ReadBackNotified(dwReserveID, *pReserve, &named);
+            if (readBack == ReadBack::Fits || (readBack == ReadBack::NotItsOwn && !bHeld))
             {
+                CopyReserveInfo(&named, &made);
                 bMade = true;
                 break;
             }
-            if (readBack == ReadBack::NotListed && std::find(before.begin(), before.end(), dwReserveID) == before.end())
+            if (readBack == ReadBack::NotListed && !bHeld)
             {
                 // A new ID that the listing does not show, however long it
-                // was given: made, as far as anything tells.
+                // was looked for: made, as far as anything tells.
                 dwAsAskedID = dwReserveID;
                 break;
             }

@@ -331,11 +331,12 @@ private:
     // programme's own title (not empty; the user may choose another input
     // in mAgicTV5's window).
     bool _FitsAsked(const RESERVEINFO& asked, RESERVEINFO* pCandidate);
-    // The reservation a code 2 names by its datum, as the listing shows it.
+    // The reservation a code 2 names by its datum, as the listing shows it,
+    // into the receiver when listed.
     enum class ReadBack : int
     {
-        Fits,      // the programme asked: in the receiver
-        NotItsOwn, // another reservation has that ID: another registration's answer
+        Fits,      // the programme asked
+        NotItsOwn, // not the programme asked (on another input under another title, or at another time)
         NotListed, // the listing lacks it, looked at again for about two seconds
     };
     ReadBack _ReadBackNotified(DWORD dwReserveID, const RESERVEINFO& asked, RESERVEINFO* pInfo);

@@ -450,13 +450,13 @@ TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
     };
     const Case cases[] = {
         {"edited, notified",
-         {EditNew(4, 30)},
+         {EditNew(4, 30, L"利用者の題")},
          L"番組",
          Registration::Made,
          4,
          21,
          30,
-         L"番組",
+         L"利用者の題",
          "0007,0004,2009/04/21_21:30,\"書き側局3\"",
          1,
          false},
@@ -482,19 +482,6 @@ TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
          0,
          L"番組",
          "0007,0003,2009/04/21_21:00,\"書き側局3\"",
-         1,
-         false},
-        // A code 2 is its own only when the reservation it names is the
-        // programme asked: on its input, or under its title.
-        {"edited in every respect, notified",
-         {EditNew(4, 120, L"利用者の題")},
-         L"番組",
-         Registration::Unconfirmed,
-         0,
-         0,
-         0,
-         nullptr,
-         nullptr,
          1,
          false},
         // Any other code may be an earlier registration's late answer: the
