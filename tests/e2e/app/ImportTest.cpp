@@ -1108,6 +1108,11 @@ TEST_F(ImportTest, AnImportWalksTheListNoMoreThanItsVerdictNeeds)
         scene.WriteState(state);
         ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x01\x01\0\0", 4),
                   ERROR_SUCCESS);
+        // One of them with its line: the sweep after the registration walks
+        // the list to keep it.
+        scene.WriteFile(L"data\\ExSchedule.dat", "\xEF\xBB\xBF"
+                                                 "ExSchedule File(2.0.0) charset=UTF-8\r\n" +
+                                                     ScheduleLine(1, 0x0102, DateKey(state.reservations[0].stStart)));
         scene.WriteFile(L"standin\\calls.log", "");
 
         ui::Process yorvane;
