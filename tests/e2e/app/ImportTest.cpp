@@ -1471,10 +1471,20 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
     int made = 0, updated = 0, edited = 0, cancelled = 0, doubleBooked = 0, freeProgrammes = 0, freeMade = 0;
     int notices[5] = {};
     int renumbered = 0, lagging = 0, presetsFailed = 0, inputsBusy = 0, presetsRecorded = 0;
-    // A reservation is told by its input and start: with IDs by place, its ID
-    // may change with any registration.
+    // A reservation is told by its input and start (a weekly one by its time
+    // of day and weekdays, since an update may date it at another
+    // occurrence): with IDs by place, its ID may change with any
+    // registration.
     const auto sameReservation = [](const standin::Reservation& a, const standin::Reservation& b)
-    { return a.channel.dwChannel == b.channel.dwChannel && MinutesOf(a.stStart) == MinutesOf(b.stStart); };
+    {
+        const DWORD weekdays = a.dwContinue & 0xFF;
+        if (a.channel.dwChannel != b.channel.dwChannel || weekdays != (b.dwContinue & 0xFF))
+        {
+            return false;
+        }
+        return weekdays != 0 ? a.stStart.wHour == b.stStart.wHour && a.stStart.wMinute == b.stStart.wMinute
+                             : MinutesOf(a.stStart) == MinutesOf(b.stStart);
+    };
     std::map<DWORD, int> ends;
     std::map<std::wstring, int> messages;
     for (int i = 0; i < count; ++i)
