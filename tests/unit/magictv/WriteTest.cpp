@@ -814,6 +814,32 @@ TEST_F(WriteTest, ARegistrationRenumberedIntoAHeldIdIsMade)
               ScheduleFile({"0002,0003,2009/04/20_21:00,\"書き側局3\"", "0001,0003,2009/04/19_21:00,\"書き側局3\""}));
 }
 
+// After a renumbering, another reservation's line may carry the ID of the
+// reservation whose line is written: a sweep whose listing could not be
+// trusted keeps it, since it cannot tell whose it is.
+TEST_F(WriteTest, ALineUnderTheWrittenIdIsKeptWhenTheListingCannotBeTrusted)
+{
+    standin::Reservation held = Reservation5();
+    held.dwReserveID = 9;
+    Open({}, {held}, 10);
+    const char kHeldLine[] = "0009,0003,2009/04/20_21:00,\"書き側局3\"";
+    WriteSchedule(ScheduleFile({kHeldLine}));
+
+    // mAgicTV5 renumbered: the held reservation is 3 now, the new one 9; its
+    // list is busy for the whole sweep.
+    standin::State state = ReadState();
+    state.reservations[0].dwReserveID = 3;
+    standin::Reservation made = Reservation({9, 1, 3, "2009-04-21 21:00", "2009-04-21 22:00", 0, nullptr, "番組"});
+    state.reservations.push_back(made);
+    state.switches.dwFailListingNext = 100;
+    WriteState(state);
+    RESERVEINFO info;
+    standin::ToRecord(made, info.m_tvmReserve);
+    info.m_strStation = L"書き側局3";
+    ASSERT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({kHeldLine, "0009,0003,2009/04/21_21:00,\"書き側局3\""}));
+}
+
 // Without a trusted list of mAgicTV5's inputs there is no input to check
 // a programme on, nor to book it on: nothing is asked of mAgicTV5, and the
 // verdict says why.
