@@ -354,7 +354,7 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     // The trusted list just read serves when nothing has changed mAgicTV5's
     // list since; else it is read now. Without a list that can be trusted
     // there is no telling, and nothing is asked.
-    std::vector<DWORD> before;
+    std::vector<ListedReservation> before;
     if (m_bListedBeforeFresh)
     {
         before = m_listedBefore;
@@ -362,7 +362,7 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     else if (_ForEachReservation(
                  [&](RESERVEINFO* pWork)
                  {
-                     before.push_back(pWork->m_tvmReserve.dwReserveID);
+                     before.emplace_back(pWork->m_tvmReserve);
                      return true;
                  },
                  [&] { before.clear(); }) != WalkEnd::Listed)
@@ -412,7 +412,9 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
             // mAgicTV5 renumbered its reservations and gave it to the
             // programme asked; a new one is this registration's, whatever
             // the user made of the programme in the window.
-            const bool bHeld = std::find(before.begin(), before.end(), dwReserveID) != before.end();
+            const bool bHeld =
+                std::any_of(before.begin(), before.end(),
+                            [&](const ListedReservation& held) { return held.dwReserveID == dwReserveID; });
             RESERVEINFO named;
             named.m_strStation = strStation;
             const ReadBack readBack = _ReadBackNotified(dwReserveID, *pReserve, &named);

@@ -266,6 +266,20 @@ private:
     bool _GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
     bool _GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
 
+    // A reservation as a walk lists it, by ID, input, start and end: what
+    // tells two walks apart, and a new reservation from those held before a
+    // registration, whatever mAgicTV5 numbered it.
+    struct ListedReservation
+    {
+        DWORD dwReserveID;
+        DWORD dwChannel;
+        SYSTEMTIME stStart;
+        SYSTEMTIME stEnd;
+
+        explicit ListedReservation(const tagTVMRESERVEINFO& record);
+        bool operator==(const ListedReservation& other) const;
+    };
+
     // How a walk over mAgicTV5's reservations ended.
     enum class WalkEnd : int
     {
@@ -317,15 +331,17 @@ private:
     // the schedule file, and its station too unless the receiver has one.
     void _TakeFound(RESERVEINFO* pFound, RESERVEINFO* pInfo);
     // The reservation a registration made, when mAgicTV5 did not name it in
-    // time: one not among the IDs held before that overlaps the programme
-    // asked for and is on its input, or carries its title (not empty).
+    // time: one not among those held before (by ID, input, start and end)
+    // that overlaps the programme asked for and is on its input, or carries
+    // its title (not empty).
     enum class NewReservation : int
     {
         Found,     // in the receiver
         NoneNew,   // mAgicTV5 lists nothing that was not there before
         NotItsOwn, // something new, but not the programme's; or the list could not be read
     };
-    NewReservation _FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked, RESERVEINFO* pInfo);
+    NewReservation _FindNewReservation(const std::vector<ListedReservation>& before, const RESERVEINFO& asked,
+                                       RESERVEINFO* pInfo);
     // Whether a reservation can be the one a registration asked for: it
     // overlaps the programme asked, on the input asked or under the
     // programme's own title (not empty; the user may choose another input
@@ -378,10 +394,10 @@ private:
     ScheduleWrite m_scheduleWrite = ScheduleWrite::Written;
     Registration m_registration;
     bool m_bInputsUnread = false;
-    // The IDs of the last trusted GetReserveList, while nothing this object
-    // did may have changed mAgicTV5's list since: a registration takes them
-    // as the reservations held before its call.
-    std::vector<DWORD> m_listedBefore;
+    // The last trusted GetReserveList, while nothing this object did may have
+    // changed mAgicTV5's list since: a registration takes it as the
+    // reservations held before its call.
+    std::vector<ListedReservation> m_listedBefore;
     bool m_bListedBeforeFresh = false;
     // The last lookup of a station's input (_GetStationInput), kept until
     // the next GetReserveList.

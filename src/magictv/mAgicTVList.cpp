@@ -19,28 +19,6 @@
 namespace
 {
 
-// What tells two walks apart: the reservations they listed, in their order,
-// each by ID, input, start and end.
-struct ListedReservation
-{
-    DWORD dwReserveID;
-    DWORD dwChannel;
-    SYSTEMTIME stStart;
-    SYSTEMTIME stEnd;
-
-    explicit ListedReservation(const tagTVMRESERVEINFO& record)
-        : dwReserveID(record.dwReserveID), dwChannel(record.ChannelInfo.dwChannel), stStart(record.stStart),
-          stEnd(record.stEnd)
-    {
-    }
-    bool operator==(const ListedReservation& other) const
-    {
-        return dwReserveID == other.dwReserveID && dwChannel == other.dwChannel &&
-               std::memcmp(&stStart, &other.stStart, sizeof stStart) == 0 &&
-               std::memcmp(&stEnd, &other.stEnd, sizeof stEnd) == 0;
-    }
-};
-
 // Year, month and day of the record's time become those of tTime.
 void SetDate(SYSTEMTIME& st, CTime tTime)
 {
@@ -59,6 +37,19 @@ void SetDate(SYSTEMTIME& st, CTime tTime)
 
 } // namespace
 
+CmAgicTV::ListedReservation::ListedReservation(const tagTVMRESERVEINFO& record)
+    : dwReserveID(record.dwReserveID), dwChannel(record.ChannelInfo.dwChannel), stStart(record.stStart),
+      stEnd(record.stEnd)
+{
+}
+
+bool CmAgicTV::ListedReservation::operator==(const ListedReservation& other) const
+{
+    return dwReserveID == other.dwReserveID && dwChannel == other.dwChannel &&
+           std::memcmp(&stStart, &other.stStart, sizeof stStart) == 0 &&
+           std::memcmp(&stEnd, &other.stEnd, sizeof stEnd) == 0;
+}
+
 CObList* CmAgicTV::GetReserveList()
 {
     m_seenReservations.clear();
@@ -69,11 +60,11 @@ CObList* CmAgicTV::GetReserveList()
     // that cannot be read holds no line: every station empty, every kind 0.
     magictv::ScheduleIndex schedule;
     bool bScheduleRead = false;
-    std::vector<DWORD> listed;
+    std::vector<ListedReservation> listed;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            listed.push_back(pWork->m_tvmReserve.dwReserveID);
+            listed.emplace_back(pWork->m_tvmReserve);
             if (!bScheduleRead)
             {
                 bScheduleRead = true;

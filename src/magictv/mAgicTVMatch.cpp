@@ -237,15 +237,15 @@ bool CmAgicTV::_FitsAsked(const RESERVEINFO& asked, RESERVEINFO* pCandidate)
     }
 }
 
-CmAgicTV::NewReservation CmAgicTV::_FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked,
-                                                       RESERVEINFO* pInfo)
+CmAgicTV::NewReservation CmAgicTV::_FindNewReservation(const std::vector<ListedReservation>& before,
+                                                       const RESERVEINFO& asked, RESERVEINFO* pInfo)
 {
     bool bNew = false;
     bool bFound = false;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            if (std::find(before.begin(), before.end(), pWork->m_tvmReserve.dwReserveID) != before.end())
+            if (std::find(before.begin(), before.end(), ListedReservation(pWork->m_tvmReserve)) != before.end())
             {
                 return true;
             }

@@ -798,20 +798,27 @@ TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
 // the others keep their lines under their new IDs.
 TEST_F(WriteTest, ARegistrationRenumberedIntoAHeldIdIsMade)
 {
-    standin::Reservation held = Reservation5();
-    held.dwReserveID = 1;
-    Open({Dialogs(DialogAnswer::Ok), IdsByStart()}, {held}, 2);
-    WriteSchedule(ScheduleFile({"0001,0003,2009/04/20_21:00,\"書き側局3\""}));
-    m_tv.GetReserveList();
-    ScopedVariable wait(kWaitVariable, L"500");
-    PROGRAMINFO program;
-    Set(program, L"書き側局3", At(2009, 4, 19, 21, 0), At(2009, 4, 19, 22, 0));
-    ASSERT_TRUE(m_tv.SetReserveDlg(&program));
-    EXPECT_EQ(m_tv.LastRegistration(), CmAgicTV::Registration::Made);
-    EXPECT_EQ(program.m_dwReserveID, 1u);
-    EXPECT_EQ(program.m_tStart, At(2009, 4, 19, 21, 0));
-    EXPECT_EQ(ReadSchedule(),
-              ScheduleFile({"0002,0003,2009/04/20_21:00,\"書き側局3\"", "0001,0003,2009/04/19_21:00,\"書き側局3\""}));
+    // Notified, or never: then the listing shows it as new, under an ID held
+    // before but not as it was held.
+    for (const bool notified : {true, false})
+    {
+        SCOPED_TRACE(notified ? "notified" : "never notified");
+        m_tv.Close();
+        standin::Reservation held = Reservation5();
+        held.dwReserveID = 1;
+        Open({Dialogs(DialogAnswer::Ok), IdsByStart(), notified ? Switch() : RegisterOk(Answer::None)}, {held}, 2);
+        WriteSchedule(ScheduleFile({"0001,0003,2009/04/20_21:00,\"書き側局3\""}));
+        m_tv.GetReserveList();
+        ScopedVariable wait(kWaitVariable, L"500");
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 19, 21, 0), At(2009, 4, 19, 22, 0));
+        ASSERT_TRUE(m_tv.SetReserveDlg(&program));
+        EXPECT_EQ(m_tv.LastRegistration(), CmAgicTV::Registration::Made);
+        EXPECT_EQ(program.m_dwReserveID, 1u);
+        EXPECT_EQ(program.m_tStart, At(2009, 4, 19, 21, 0));
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({"0002,0003,2009/04/20_21:00,\"書き側局3\"",
+                                                "0001,0003,2009/04/19_21:00,\"書き側局3\""}));
+    }
 }
 
 // After a renumbering, another reservation's line may carry the ID of the
