@@ -383,10 +383,11 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     // own. Wait for it, bounded by time, asleep between messages. The user
     // may have changed input, times or title in mAgicTV5's window: the
     // reservation is taken as mAgicTV5 stored it. A notification names no
-    // registration: a code 2 is this one's only when the reservation under
-    // its datum is the programme asked (another registration's late answer
-    // names another), and any other code may be a late answer too, so the
-    // listing has the last word.
+    // registration: a code 2 under an ID held before the call is this one's
+    // only when mAgicTV5 renumbered and the reservation under it is the
+    // programme asked (else it is an earlier registration's late answer), and
+    // any other code may be a late answer too, so the listing has the last
+    // word.
     const CString strStation = pReserve->m_strStation;
     const DWORD dwKind = pReserve->m_dwKind;
     RESERVEINFO made;

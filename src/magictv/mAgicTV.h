@@ -111,11 +111,16 @@ public:
     // the user confirms, and may change there. On success the programme
     // holds the reservation as mAgicTV5 stored it (ID, input, times, title).
     //
-    // A registration needs mAgicTV5's whole list before its call: the
+    // A registration needs mAgicTV5's whole list before its call (the one
+    // GetReserveList just read, when nothing was changed since): the
     // reservations it held then are not this registration's. It is confirmed
-    // by mAgicTV5's notification of a reservation that was not among them,
-    // within 10 seconds of its call (YORVANE_REGISTRATION_WAIT_MS shortens
-    // that, for tests); without one, by a reservation for the programme that
+    // by mAgicTV5's code 2 within 10 seconds of its call
+    // (YORVANE_REGISTRATION_WAIT_MS shortens that, for tests) naming a new ID,
+    // or an ID held before that mAgicTV5 gave the programme asked on
+    // renumbering (it overlaps the programme, on its input or under its
+    // title); the listing may show it up to about two seconds late. Without
+    // such an answer, or after any other answer (maybe an earlier
+    // registration's, late), by a reservation for the programme that
     // appeared in the list meanwhile. The calling thread's messages are
     // dispatched while it waits; a registration asked for while another one
     // waits, by any CmAgicTV, is refused. LastRegistration tells how it ended.
