@@ -4,6 +4,7 @@
 #include "afx/Handles.h"
 #include "magictv/VendorApi.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -39,7 +40,10 @@ struct Pending
     bool bDeliver = false;
     int nCode = 0;
     DWORD dwData = 0;
-    DWORD dwDelay = 0;           // milliseconds after the entry point returns
+    DWORD dwDelay = 0;  // milliseconds after the entry point returns
+    bool bLate = false; // an earlier registration's answer goes first
+    int nLateCode = 0;
+    DWORD dwLateData = 0;
     afx::KernelHandle hReturned; // set when the entry point returns
     afx::LibraryModule hModule;  // the thread's reference on this library
 };
@@ -48,6 +52,11 @@ DWORD WINAPI NotifyWhenReturned(LPVOID pParam)
 {
     Pending* pending = static_cast<Pending*>(pParam);
     ::WaitForSingleObject(pending->hReturned.get(), INFINITE);
+    void* pLate = nullptr;
+    if (pending->bLate && pending->pConnections->Find(pending->hTvm, pLate) && pLate != nullptr)
+    {
+        reinterpret_cast<tv::TvmNotifyFn*>(pLate)(pending->nLateCode, pending->dwLateData);
+    }
     if (pending->bDeliver && pending->dwDelay != 0)
     {
         ::Sleep(pending->dwDelay);
@@ -111,6 +120,13 @@ public:
         m_pending->nCode = nCode;
         m_pending->dwData = dwData;
         m_pending->dwDelay = dwDelay;
+    }
+
+    void DeliverLate(int nCode, DWORD dwData)
+    {
+        m_pending->bLate = true;
+        m_pending->nLateCode = nCode;
+        m_pending->dwLateData = dwData;
     }
 
 private:
@@ -208,6 +224,18 @@ DWORD Register(HandleTable& connections, DWORD hTvm, DWORD dwFlag, const tagTVMR
     {
         return kNoWindow;
     }
+    if (state.switches.dwLateNotify != 0)
+    {
+        DWORD dwLateData = 0;
+        if (state.switches.dwLateNotify == 2)
+        {
+            for (const Reservation& held : state.reservations)
+            {
+                dwLateData = std::max(dwLateData, held.dwReserveID);
+            }
+        }
+        notifier.DeliverLate(static_cast<int>(state.switches.dwLateNotify), dwLateData);
+    }
 
     // Flag 0 registers without asking.
     bool bConfirmed = true;
@@ -253,8 +281,18 @@ DWORD Register(HandleTable& connections, DWORD hTvm, DWORD dwFlag, const tagTVMR
         }
         reservation.dwReserveID = dwNewID;
         reservation.bStopped = false;
+        reservation.dwHiddenUntil = 0;
+        if (state.switches.dwListingDelay != 0)
+        {
+            // Never 0, which would show it at once.
+            reservation.dwHiddenUntil = (::GetTickCount() + state.switches.dwListingDelay) | 1;
+        }
         current.reservations.push_back(reservation);
         current.dwNextID = dwNewID + 1;
+        if (state.switches.bIdsByStart)
+        {
+            dwNewID = NumberByStart(current, current.reservations.size() - 1);
+        }
         if (!session.Save(current))
         {
             return kStateError;

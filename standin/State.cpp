@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <tuple>
 
 namespace standin
 {
@@ -464,6 +465,13 @@ const Key<Switches> kSwitchKeys[] = {
     {"list-end", Kind::Code, STATE_FIELD(Switches, dwListEnd)},
     {"list-busy", Kind::CodeOrSame, STATE_FIELD(Switches, dwListBusy)},
     {"stray-notify", Kind::CodeOrNone, STATE_FIELD(Switches, dwStrayNotify)},
+    {"fail-inputs-next", Kind::Dword, STATE_FIELD(Switches, dwFailInputsNext), 0xFFFFFFFF},
+    {"fail-inputs-one-in", Kind::Dword, STATE_FIELD(Switches, dwFailInputsOneIn), 0xFFFFFFFF},
+    {"fail-preset-next", Kind::Dword, STATE_FIELD(Switches, dwFailPresetNext), 0xFFFFFFFF},
+    {"fail-preset-one-in", Kind::Dword, STATE_FIELD(Switches, dwFailPresetOneIn), 0xFFFFFFFF},
+    {"late-notify", Kind::CodeOrNone, STATE_FIELD(Switches, dwLateNotify)},
+    {"ids-by-start", Kind::Bool, STATE_FIELD(Switches, bIdsByStart)},
+    {"listing-delay", Kind::Dword, STATE_FIELD(Switches, dwListingDelay), 60000},
     {"edit-input", Kind::ChannelId, STATE_FIELD(Switches, dwEditInput), 0xFFFFFFFF},
     {"edit-shift", Kind::Signed, STATE_FIELD(Switches, nEditShift)},
     {"edit-end", Kind::Signed, STATE_FIELD(Switches, nEditEnd)},
@@ -504,6 +512,7 @@ const Key<Reservation> kReservationKeys[] = {
     {"genre", Kind::Byte, STATE_FIELD(Reservation, bGenre), 0xFF},
     {"reserved2", Kind::Byte, STATE_FIELD(Reservation, bReserved2), 0xFF},
     {"stopped", Kind::Bool, STATE_FIELD(Reservation, bStopped)},
+    {"hidden-until", Kind::Dword, STATE_FIELD(Reservation, dwHiddenUntil), 0xFFFFFFFF},
 };
 
 #undef STATE_FIELD
@@ -1248,6 +1257,88 @@ Reservation* FindReservation(State& state, DWORD dwReserveID)
         }
     }
     return nullptr;
+}
+
+DWORD NumberByStart(State& state, size_t nMarked)
+{
+    std::vector<Reservation>& all = state.reservations;
+    const auto startOf = [](const Reservation& r)
+    {
+        const SYSTEMTIME& st = r.stStart;
+        return std::make_tuple(st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond);
+    };
+    std::vector<size_t> order(all.size());
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        order[i] = i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return startOf(all[a]) < startOf(all[b]); });
+    std::vector<Reservation> numbered;
+    numbered.reserve(all.size());
+    DWORD dwMarked = 0;
+    for (size_t i : order)
+    {
+        numbered.push_back(all[i]);
+        numbered.back().dwReserveID = static_cast<DWORD>(numbered.size());
+        if (i == nMarked)
+        {
+            dwMarked = numbered.back().dwReserveID;
+        }
+    }
+    all.swap(numbered);
+    state.dwNextID = static_cast<DWORD>(all.size()) + 1;
+    return dwMarked;
+}
+
+bool IsHidden(const Reservation& reservation)
+{
+    return reservation.dwHiddenUntil != 0 && static_cast<LONG>(reservation.dwHiddenUntil - ::GetTickCount()) > 0;
+}
+
+namespace
+{
+
+// The generator of the random busy answers: one per process, started from
+// the scene's seed and started again whenever the seed changes.
+SRWLOCK g_drawLock = SRWLOCK_INIT;
+bool g_bSeeded = false;
+DWORD g_dwSeed = 0;
+unsigned long long g_ullDraw = 0;
+
+} // namespace
+
+bool DrawBusy(DWORD& dwNext, DWORD dwOneIn, DWORD dwSeed, bool& changed)
+{
+    if (dwNext != 0)
+    {
+        --dwNext;
+        changed = true;
+        return true;
+    }
+    if (dwOneIn == 0)
+    {
+        return false;
+    }
+    ::AcquireSRWLockExclusive(&g_drawLock);
+    if (!g_bSeeded || g_dwSeed != dwSeed)
+    {
+        g_bSeeded = true;
+        g_dwSeed = dwSeed;
+        g_ullDraw = dwSeed;
+    }
+    // splitmix64: every seed, 0 among them, gives a sequence of its own.
+    g_ullDraw += 0x9E3779B97F4A7C15ULL;
+    unsigned long long z = g_ullDraw;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    ::ReleaseSRWLockExclusive(&g_drawLock);
+    return z % dwOneIn == 0;
+}
+
+DWORD BusyAnswer(const State& state)
+{
+    return state.switches.dwListBusy != 0 ? state.switches.dwListBusy : state.switches.dwListEnd;
 }
 
 } // namespace standin

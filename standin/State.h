@@ -49,6 +49,10 @@ struct Reservation
     // Not in the record: set once _TVM_StopReservation@12 has stopped the
     // reservation, so that a test can tell a stop from nothing.
     bool bStopped = false;
+    // Not in the record: while GetTickCount is before this (0: never), the
+    // listing calls leave the reservation out, as a mAgicTV5 whose listing
+    // lags behind its registrations does.
+    DWORD dwHiddenUntil = 0;
 };
 
 // How the stand-in answers a registration, or one of its outcomes.
@@ -111,6 +115,13 @@ struct Switches
     // from the seed in each process (and again whenever the seed changes).
     DWORD dwFailListingNext = 0;
     DWORD dwFailListingOneIn = 0;
+    // The same for the calls that list the external inputs, and for the
+    // station preset lookup (_TVP_GetExternalPreset@12), which then answers
+    // as a busy listing call does.
+    DWORD dwFailInputsNext = 0;
+    DWORD dwFailInputsOneIn = 0;
+    DWORD dwFailPresetNext = 0;
+    DWORD dwFailPresetOneIn = 0;
     DWORD dwSeed = 0;
     // What a listing call answers at the end of its list (reservations and
     // inputs alike), and what it answers when busy (0: the same as at the
@@ -124,6 +135,18 @@ struct Switches
     // callback, and returns once it has been delivered: the late answer of an
     // earlier registration arriving while a program lists.
     DWORD dwStrayNotify = 0;
+    // Not 0: every registration call, once returned, first delivers a
+    // notification with this code to its callback, before its own answer:
+    // the late answer of the registration before it. Its datum is the highest
+    // ID of the reservations held before the call (a code 2 names the
+    // previous one), or 0 for another code.
+    DWORD dwLateNotify = 0;
+    // IDs by place: after every registration and deletion, the reservations
+    // are numbered 1, 2, ... in the order of their starts, as a mAgicTV5 may.
+    bool bIdsByStart = false;
+    // How long a new reservation stays out of the listing after its
+    // registration stored it, in milliseconds.
+    DWORD dwListingDelay = 0;
     // What the user changes in "新規予約" before OK, as mAgicTV5 lets them:
     // the input (the scene's input with that channel identifier; 0 keeps the
     // record's), start and end moved by minutes, the end moved by more, a
@@ -162,6 +185,18 @@ bool FindFailingCall(const State& state, const char* pszEntry, DWORD& dwCode);
 
 // A reservation by ID, or null.
 Reservation* FindReservation(State& state, DWORD dwReserveID);
+// Numbers the reservations 1, 2, ... in the order of their starts (equal
+// starts keep their order) and sets next-id after them; the answer is the new
+// ID of the reservation that was at index nMarked.
+DWORD NumberByStart(State& state, size_t nMarked = 0);
+// Whether a listing call leaves the reservation out for now.
+bool IsHidden(const Reservation& reservation);
+// Whether a call is refused as by a busy mAgicTV5: the countdown first (used
+// up in the state, changed then set), then one call in dwOneIn at random,
+// drawn from a generator that starts from the seed in each process and again
+// whenever the seed changes. BusyAnswer is what such a call answers.
+bool DrawBusy(DWORD& dwNext, DWORD dwOneIn, DWORD dwSeed, bool& changed);
+DWORD BusyAnswer(const State& state);
 
 // Model to record. Texts were checked to fit when the state was read.
 void ToRecord(const Channel& channel, tagTVCHANNELINFO& record);

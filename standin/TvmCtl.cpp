@@ -24,9 +24,14 @@ HandleTable g_connections(0x544D0001);
 const Reservation* FindNext(const State& state, bool bFirst, DWORD dwAfter)
 {
     const std::vector<Reservation>& all = state.reservations;
-    const auto next = bFirst ? all.begin()
-                             : std::upper_bound(all.begin(), all.end(), dwAfter,
-                                                [](DWORD dwID, const Reservation& r) { return dwID < r.dwReserveID; });
+    auto next = bFirst ? all.begin()
+                       : std::upper_bound(all.begin(), all.end(), dwAfter,
+                                          [](DWORD dwID, const Reservation& r) { return dwID < r.dwReserveID; });
+    // One that the listing does not show yet is skipped.
+    while (next != all.end() && IsHidden(*next))
+    {
+        ++next;
+    }
     return next != all.end() ? &*next : nullptr;
 }
 
@@ -69,59 +74,16 @@ DWORD Replace(State& state, DWORD dwReserveID, const tagTVMRESERVEINFO* pInfo, b
     return kOk;
 }
 
-// The generator of the random listing failures: one per process, started
-// from the scene's seed and started again whenever the seed changes.
-SRWLOCK g_drawLock = SRWLOCK_INIT;
-bool g_bSeeded = false;
-DWORD g_dwSeed = 0;
-unsigned long long g_ullDraw = 0;
-
-// One call in dwOneIn, at random.
-bool DrawFailure(DWORD dwSeed, DWORD dwOneIn)
-{
-    ::AcquireSRWLockExclusive(&g_drawLock);
-    if (!g_bSeeded || g_dwSeed != dwSeed)
-    {
-        g_bSeeded = true;
-        g_dwSeed = dwSeed;
-        g_ullDraw = dwSeed;
-    }
-    // splitmix64: every seed, 0 among them, gives a sequence of its own.
-    g_ullDraw += 0x9E3779B97F4A7C15ULL;
-    unsigned long long z = g_ullDraw;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    z ^= z >> 31;
-    ::ReleaseSRWLockExclusive(&g_drawLock);
-    return z % dwOneIn == 0;
-}
-
-// Whether this listing call is refused as by a busy mAgicTV5; a countdown
-// that it uses up is changed in the state. BusyAnswer is what it then answers.
-DWORD BusyAnswer(const State& state)
-{
-    return state.switches.dwListBusy != 0 ? state.switches.dwListBusy : state.switches.dwListEnd;
-}
-
+// Whether this listing call is refused as by a busy mAgicTV5.
 bool ListingRefused(State& state, bool& changed, std::string& detail)
 {
     Switches& sw = state.switches;
-    bool bRefused = false;
-    if (sw.dwFailListingNext != 0)
+    if (!DrawBusy(sw.dwFailListingNext, sw.dwFailListingOneIn, sw.dwSeed, changed))
     {
-        --sw.dwFailListingNext;
-        changed = true;
-        bRefused = true;
+        return false;
     }
-    else if (sw.dwFailListingOneIn != 0)
-    {
-        bRefused = DrawFailure(sw.dwSeed, sw.dwFailListingOneIn);
-    }
-    if (bRefused)
-    {
-        detail = "busy by switch";
-    }
-    return bRefused;
+    detail = "busy by switch";
+    return true;
 }
 
 struct Notification
@@ -305,6 +267,10 @@ extern "C"
                                         if (it->dwReserveID == dwReserveID)
                                         {
                                             state.reservations.erase(it);
+                                            if (state.switches.bIdsByStart)
+                                            {
+                                                NumberByStart(state);
+                                            }
                                             changed = true;
                                             return kOk;
                                         }

@@ -20,6 +20,18 @@ const wchar_t kExtTable[] = L"Software\\I-O DATA\\Kilimanjaro\\TvpAcs\\ExtTable"
 // TVP connections of this process.
 HandleTable g_connections(0x54500001);
 
+// Whether this call that lists the inputs is refused as by a busy mAgicTV5.
+bool InputsRefused(State& state, bool& changed, std::string& detail)
+{
+    Switches& sw = state.switches;
+    if (!DrawBusy(sw.dwFailInputsNext, sw.dwFailInputsOneIn, sw.dwSeed, changed))
+    {
+        return false;
+    }
+    detail = "busy by switch";
+    return true;
+}
+
 struct Preset
 {
     std::wstring strStation;
@@ -201,11 +213,15 @@ extern "C"
     DWORD WINAPI TVP_GetFirstExternalInfo(DWORD hTvp, DWORD* pdwPosition, tagTVCHANNELINFO* pInfo)
     {
         return RunConnectedCall(tv::TvpGetFirstExternalInfo::Name, g_connections, hTvp,
-                                [&](State& state, bool&, std::string&)
+                                [&](State& state, bool& changed, std::string& detail)
                                 {
                                     if (pdwPosition == nullptr || pInfo == nullptr)
                                     {
                                         return kBadArgument;
+                                    }
+                                    if (InputsRefused(state, changed, detail))
+                                    {
+                                        return BusyAnswer(state);
                                     }
                                     return WriteInput(state, 0, pdwPosition, pInfo);
                                 });
@@ -214,11 +230,15 @@ extern "C"
     DWORD WINAPI TVP_GetNextExternalInfo(DWORD hTvp, DWORD* pdwPosition, tagTVCHANNELINFO* pInfo)
     {
         return RunConnectedCall(tv::TvpGetNextExternalInfo::Name, g_connections, hTvp,
-                                [&](State& state, bool&, std::string&)
+                                [&](State& state, bool& changed, std::string& detail)
                                 {
                                     if (pdwPosition == nullptr || pInfo == nullptr)
                                     {
                                         return kBadArgument;
+                                    }
+                                    if (InputsRefused(state, changed, detail))
+                                    {
+                                        return BusyAnswer(state);
                                     }
                                     // The position is the index of the input that comes next; a list
                                     // that never ends gives the last input again.
@@ -261,11 +281,17 @@ extern "C"
     DWORD WINAPI TVP_GetExternalPreset(DWORD hTvp, const char* pszStation, DWORD* pdwChannel)
     {
         return RunConnectedCall(tv::TvpGetExternalPreset::Name, g_connections, hTvp,
-                                [&](State&, bool&, std::string&)
+                                [&](State& state, bool& changed, std::string& detail)
                                 {
                                     if (pszStation == nullptr || pdwChannel == nullptr)
                                     {
                                         return kBadArgument;
+                                    }
+                                    Switches& sw = state.switches;
+                                    if (DrawBusy(sw.dwFailPresetNext, sw.dwFailPresetOneIn, sw.dwSeed, changed))
+                                    {
+                                        detail = "busy by switch";
+                                        return BusyAnswer(state);
                                     }
                                     // Station names come in a 128-byte buffer; one that is not terminated
                                     // there is not read further.

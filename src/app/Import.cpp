@@ -73,11 +73,20 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
     PROGRAMINFO match;
     match = *pProgram;
 
+    // A programme that is over needs no list to be told so.
+    if (pProgram->m_tEnd <= CTime::GetCurrentTime())
+    {
+        ShowMessage(messages::ProgrammeOver(*pProgram));
+        return;
+    }
     m_pmAgicTV->GetReserveList();
     switch (m_pmAgicTV->FindReserve(&match))
     {
     case CmAgicTV::kReserveOver:
         ShowMessage(messages::ProgrammeOver(*pProgram));
+        break;
+    case CmAgicTV::kReserveNoInput:
+        ShowMessage(messages::InputsUnread());
         break;
     case CmAgicTV::kReserveFree:
     {
@@ -108,8 +117,10 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         {
             // The input the reservation was made on, which the user may have
             // changed in mAgicTV5's window; not when the station's preset
-            // could not be looked up and the first input stood in for it.
-            if (m_pmAgicTV->StationInputKnown())
+            // could not be looked up and the first input stood in for it,
+            // nor when the reservation was recorded as asked, its input
+            // unseen.
+            if (m_pmAgicTV->StationInputKnown() && m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::Made)
             {
                 RememberStationInput(*pProgram);
             }
@@ -124,6 +135,10 @@ void CYorvaneDlg::ReserveProgramme(PROGRAMINFO* pProgram)
         if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::NotListed)
         {
             ShowMessage(messages::NotListed());
+        }
+        else if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::NoInput)
+        {
+            ShowMessage(messages::InputsUnread());
         }
         else if (m_pmAgicTV->LastRegistration() == CmAgicTV::Registration::Unconfirmed)
         {

@@ -208,6 +208,13 @@ CString messages::NotListed()
                     L"を開いてください。"});
 }
 
+CString messages::InputsUnread()
+{
+    return Compose(L"mAgicTV5の外部入力の一覧を読み取れないため、予約できません。",
+                   {L"mAgicTV5がほかの処理で忙しいと、こうなることがあります。どの外部入力で録画するかがわからない"
+                    L"ため、何も予約していません。しばらくしてから、もう一度iEPGファイルを開いてください。"});
+}
+
 CString messages::Unconfirmed()
 {
     return L"mAgicTV5から予約の確認がありませんでした。mAgicTV5の予約一覧を確認してください。";

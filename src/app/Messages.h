@@ -48,6 +48,8 @@ CString NotConnected();
 // mAgicTV5 lists a reservation whose date the calendar refuses.
 CString ImpossibleDate();
 CString NotListed();
+// mAgicTV5 answered no list of its external inputs that can be trusted.
+CString InputsUnread();
 CString Unconfirmed();
 CString MadeUnreadable();
 CString NotChanged(const PROGRAMINFO& reservation);

@@ -387,9 +387,12 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
     // busy call as it ends its list, so no listing proves a reservation gone:
     // such a line stays as it stands, unless it certainly names none any
     // more. It names no station; it repeats an earlier line of its input and
-    // key; it is pLeaveOut's; or it names a one-off reservation that is over
-    // and a listing that can be trusted lacks it. A line lost would lose its
-    // station for good; a line kept too long costs a line.
+    // key; or a listing that can be trusted lacks it and it is pLeaveOut's or
+    // names a one-off reservation that is over. A line lost would lose its
+    // station for good; a line kept too long costs a line. Its ID tells
+    // pLeaveOut's only then: mAgicTV5 may renumber its reservations, and a
+    // line under pLeaveOut's ID may be that of another reservation, renumbered,
+    // that a walk cut short did not list.
     //
     // A line written for pLeaveOut: its first column is the ID plus the
     // kind, 0 or kKindHigh.
@@ -405,8 +408,8 @@ CmAgicTV::SweepOutcome CmAgicTV::_SweepExSchedule(const CString& strPath, RESERV
     {
         const magictv::ScheduleEntry& entry = entries[i];
         if (listed[i] || entry.strStation.IsEmpty() ||
-            index.Find(static_cast<DWORD>(entry.nChannel), entry.strDateKey) != &entry || namesLeftOut(entry) ||
-            (bTrusted && HasEnded(entry.strDateKey, tNow)))
+            index.Find(static_cast<DWORD>(entry.nChannel), entry.strDateKey) != &entry ||
+            (bTrusted && (namesLeftOut(entry) || HasEnded(entry.strDateKey, tNow))))
         {
             continue;
         }

@@ -9,10 +9,17 @@
 
 #include "afx/Types.h"
 
+#include <functional>
 #include <unordered_set>
+#include <vector>
 
 namespace magictv
 {
+
+// The bound of WalkUntilAgreed, and its pause between two walks after the
+// second: long enough for a busy mAgicTV5 to answer again.
+constexpr int kAgreementWalks = 5;
+void PauseBetweenWalks();
 
 class RecordWalk
 {
@@ -49,5 +56,55 @@ private:
     std::unordered_set<Seen, SeenHash> m_seen;
     bool m_bCut = false;
 };
+
+// How a list read by WalkUntilAgreed ended.
+enum class Agreement : int
+{
+    Agreed,    // two walks in a row listed the same records, and accept took them
+    Broken,    // a walk ended otherwise than at its list's end: its caller tells how
+    Unsettled, // no two walks in a row agreed within the bound
+};
+
+// A list is read as mAgicTV5 lets it be read: any answer but 0 ends a walk,
+// and a busy mAgicTV5 answers the same way in the middle of one, so one walk
+// proves nothing. The list is walked until two walks in a row list the same
+// keys and accept takes them (it may ask more, such as that none listed by an
+// earlier walk is missing); walks after the second come after a pause, a few
+// times in all (about a second). walk fills its vector, empty at each call,
+// and answers false when it ended otherwise than at the list's end; restart
+// comes before every walk but the first.
+template <typename Key>
+Agreement WalkUntilAgreed(const std::function<bool(std::vector<Key>&)>& walk,
+                          const std::function<bool(const std::vector<Key>&)>& accept,
+                          const std::function<void()>& restart = nullptr)
+{
+    std::vector<Key> listed;
+    std::vector<Key> previous;
+    for (int nWalk = 1; nWalk <= kAgreementWalks; ++nWalk)
+    {
+        if (nWalk > 1)
+        {
+            if (nWalk > 2)
+            {
+                PauseBetweenWalks();
+            }
+            if (restart)
+            {
+                restart();
+            }
+        }
+        listed.clear();
+        if (!walk(listed))
+        {
+            return Agreement::Broken;
+        }
+        if (nWalk > 1 && listed == previous && accept(listed))
+        {
+            return Agreement::Agreed;
+        }
+        previous.swap(listed);
+    }
+    return Agreement::Unsettled;
+}
 
 } // namespace magictv

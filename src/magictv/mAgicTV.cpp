@@ -292,6 +292,39 @@ int CmAgicTV::GetNumOfExternalInput()
     return nCount;
 }
 
+CmAgicTV::ReadBack CmAgicTV::_ReadBackNotified(DWORD dwReserveID, const RESERVEINFO& asked, RESERVEINFO* pInfo)
+{
+    // A listing may show a new reservation a moment after its answer: it is
+    // looked at again, a pause apart, for a bounded time.
+    const ULONGLONG ullStart = ::GetTickCount64();
+    for (;;)
+    {
+        bool bListed = false;
+        bool bFits = false;
+        _ForEachReservation(
+            [&](RESERVEINFO* pWork)
+            {
+                if (pWork->m_tvmReserve.dwReserveID != dwReserveID)
+                {
+                    return true;
+                }
+                bListed = true;
+                bFits = _FitsAsked(asked, pWork);
+                _TakeFound(pWork, pInfo);
+                return false;
+            });
+        if (bListed)
+        {
+            return bFits ? ReadBack::Fits : ReadBack::NotItsOwn;
+        }
+        if (::GetTickCount64() - ullStart >= kReadBackMs)
+        {
+            return ReadBack::NotListed;
+        }
+        ::Sleep(kReadBackPauseMs);
+    }
+}
+
 // The one place where a reservation is created. It lives beside the
 // notification callback, whose answer it waits for.
 bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
@@ -322,21 +355,27 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
         return false;
     }
     // The reservations mAgicTV5 holds before the call are not this
-    // registration's: an answer that names one of them is the late answer of
-    // an earlier registration that gave up waiting. Without a list that can
-    // be trusted there is no telling, and nothing is asked.
-    std::vector<DWORD> before;
-    if (_ForEachReservation(
-            [&](RESERVEINFO* pWork)
-            {
-                before.push_back(pWork->m_tvmReserve.dwReserveID);
-                return true;
-            },
-            [&] { before.clear(); }) != WalkEnd::Listed)
+    // registration's, unless mAgicTV5 gave one of their IDs to the new one.
+    // The trusted list just read serves when nothing has changed mAgicTV5's
+    // list since; else it is read now. Without a list that can be trusted
+    // there is no telling, and nothing is asked.
+    std::vector<ListedReservation> before;
+    if (m_bListedBeforeFresh)
+    {
+        before = m_listedBefore;
+    }
+    else if (_ForEachReservation(
+                 [&](RESERVEINFO* pWork)
+                 {
+                     before.emplace_back(pWork->m_tvmReserve);
+                     return true;
+                 },
+                 [&] { before.clear(); }) != WalkEnd::Listed)
     {
         m_registration = Registration::NotListed;
         return false;
     }
+    m_bListedBeforeFresh = false;
     // Whatever was notified while the list was read answers no call of this
     // registration.
     armed.Clear();
@@ -348,8 +387,18 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
     // mAgicTV5 answers through the notification, possibly from a thread of its
     // own. Wait for it, bounded by time, asleep between messages. The user
     // may have changed input, times or title in mAgicTV5's window: the
-    // reservation is taken as mAgicTV5 stored it.
-    DWORD dwNotifiedID = 0;
+    // reservation is taken as mAgicTV5 stored it. A notification names no
+    // registration: a code 2 under an ID held before the call is this one's
+    // only when mAgicTV5 renumbered and the reservation under it is the
+    // programme asked (else it is an earlier registration's late answer), and
+    // any other code may be a late answer too, so the listing has the last
+    // word.
+    const CString strStation = pReserve->m_strStation;
+    const DWORD dwKind = pReserve->m_dwKind;
+    RESERVEINFO made;
+    made.m_strStation = strStation;
+    bool bMade = false;
+    DWORD dwAsAskedID = 0;
     bool bAnswered = false;
     bool bQuit = false;
     const DWORD dwBound = afx::ShortenedBound(kRegistrationWaitVariable, kRegistrationWaitMs);
@@ -365,9 +414,27 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
                 bAnswered = true;
                 break;
             }
-            if (std::find(before.begin(), before.end(), dwReserveID) == before.end())
+            // An ID held before the call is this registration's only when
+            // mAgicTV5 renumbered its reservations and gave it to the
+            // programme asked; a new one is this registration's, whatever
+            // the user made of the programme in the window.
+            const bool bHeld =
+                std::any_of(before.begin(), before.end(),
+                            [&](const ListedReservation& held) { return held.dwReserveID == dwReserveID; });
+            RESERVEINFO named;
+            named.m_strStation = strStation;
+            const ReadBack readBack = _ReadBackNotified(dwReserveID, *pReserve, &named);
+            if (readBack == ReadBack::Fits || (readBack == ReadBack::NotItsOwn && !bHeld))
             {
-                dwNotifiedID = dwReserveID;
+                CopyReserveInfo(&named, &made);
+                bMade = true;
+                break;
+            }
+            if (readBack == ReadBack::NotListed && !bHeld)
+            {
+                // A new ID that the listing does not show, however long it
+                // was looked for: made, as far as anything tells.
+                dwAsAskedID = dwReserveID;
                 break;
             }
         }
@@ -378,39 +445,35 @@ bool CmAgicTV::_SetReservation(RESERVEINFO* pReserve, bool bFlag)
         }
         bQuit = !WaitServingMessages(dwBound - static_cast<DWORD>(ullWaited));
     }
-    if (bAnswered || (bQuit && dwNotifiedID == 0))
+    if (bQuit && !bMade && dwAsAskedID == 0)
     {
         return false;
     }
 
-    // The station and kind the caller gave: mAgicTV5's record has no room for
-    // them.
-    const CString strStation = pReserve->m_strStation;
-    const DWORD dwKind = pReserve->m_dwKind;
-    RESERVEINFO made;
-    made.m_strStation = strStation;
-    if (dwNotifiedID != 0)
+    if (bMade)
     {
-        // mAgicTV5 named a new reservation: it is made, and recorded as
-        // mAgicTV5 stored it. Its list may not show it yet (busy, or behind
-        // its notification): then it is recorded as asked, under its ID.
-        if (_FindReservation(dwNotifiedID, &made))
-        {
-            m_registration = Registration::Made;
-            CopyReserveInfo(&made, pReserve);
-        }
-        else
-        {
-            m_registration = Registration::MadeAsAsked;
-            pReserve->m_tvmReserve.dwReserveID = dwNotifiedID;
-        }
+        m_registration = Registration::Made;
+        CopyReserveInfo(&made, pReserve);
+    }
+    else if (dwAsAskedID != 0)
+    {
+        m_registration = Registration::MadeAsAsked;
+        pReserve->m_tvmReserve.dwReserveID = dwAsAskedID;
     }
     else
     {
-        // No answer in time: a new reservation for the programme, if one
-        // appeared. None at all is what a cancel that mAgicTV5 does not
-        // report looks like.
-        switch (_FindNewReservation(before, *pReserve, &made))
+        // No answer that names the programme's reservation: a new one for
+        // the programme, if one appeared. After an answer the listing may
+        // lag behind it, and is looked at again for a moment. None at all is
+        // what a cancel looks like.
+        const ULONGLONG ullLook = ::GetTickCount64();
+        NewReservation found = _FindNewReservation(before, *pReserve, &made);
+        while (bAnswered && found == NewReservation::NoneNew && ::GetTickCount64() - ullLook < kReadBackMs)
+        {
+            ::Sleep(kReadBackPauseMs);
+            found = _FindNewReservation(before, *pReserve, &made);
+        }
+        switch (found)
         {
         case NewReservation::Found:
             m_registration = Registration::Made;

@@ -73,6 +73,7 @@ public:
         kReservedOnce = 2,            // an identical one-off reservation, copied in
         kReservedWeekly = 3,          // an identical weekly reservation, copied in
         kReserveCollides = 4,         // the colliding reservation, copied in
+        kReserveNoInput = 5,          // mAgicTV5's inputs could not be read: nothing checked; unchanged
     };
     // Classes a programme against the list of the last GetReserveList. A
     // reservation is identical when station, start and end are equal; the
@@ -84,10 +85,19 @@ public:
     // (a weekly one at any of its occurrences).
     // Sets the programme's m_dwChannel to the input a registration of the
     // programme would use; the first colliding reservation is copied into
-    // pCollision when that is given.
+    // pCollision when that is given. False, m_dwChannel unchanged, when no
+    // trusted list of mAgicTV5's inputs could be read (InputsUnread): there
+    // is no input to check or book.
+    //
+    // The station's input is looked up once per reservation list: until the
+    // next GetReserveList, the registration of the programme books the input
+    // checked here.
     bool CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision);
     // Same station and overlapping times; needs no connection.
     bool FindReserveTime(PROGRAMINFO* pFirst, PROGRAMINFO* pSecond);
+    // True when the last lookup of a station's input found no trusted list of
+    // mAgicTV5's inputs, or an empty one.
+    bool InputsUnread() const { return m_bInputsUnread; }
 
     // Writing reservations. Every change mAgicTV5 accepts is followed by the
     // schedule file: the entry written, or the file swept after a deletion.
@@ -101,11 +111,16 @@ public:
     // the user confirms, and may change there. On success the programme
     // holds the reservation as mAgicTV5 stored it (ID, input, times, title).
     //
-    // A registration needs mAgicTV5's whole list before its call: the
+    // A registration needs mAgicTV5's whole list before its call (the one
+    // GetReserveList just read, when nothing was changed since): the
     // reservations it held then are not this registration's. It is confirmed
-    // by mAgicTV5's notification of a reservation that was not among them,
-    // within 10 seconds of its call (YORVANE_REGISTRATION_WAIT_MS shortens
-    // that, for tests); without one, by a reservation for the programme that
+    // by mAgicTV5's code 2 within 10 seconds of its call
+    // (YORVANE_REGISTRATION_WAIT_MS shortens that, for tests) naming a new ID,
+    // or an ID held before that mAgicTV5 gave the programme asked on
+    // renumbering (it overlaps the programme, on its input or under its
+    // title); the listing may show it up to about two seconds late. Without
+    // such an answer, or after any other answer (maybe an earlier
+    // registration's, late), by a reservation for the programme that
     // appeared in the list meanwhile. The calling thread's messages are
     // dispatched while it waits; a registration asked for while another one
     // waits, by any CmAgicTV, is refused. LastRegistration tells how it ended.
@@ -120,6 +135,7 @@ public:
                      // list could not be read afterwards: mAgicTV5 did not answer
         MadeAsAsked, // mAgicTV5 confirmed it under a new ID, but its list does not show it:
                      // recorded as asked
+        NoInput,     // mAgicTV5's inputs could not be read: nothing was asked
     };
     Registration LastRegistration() const { return m_registration; }
     // Changes the reservation the programme was found as to the programme
@@ -185,6 +201,11 @@ private:
     // The family's kind number of a reservation whose PROGRAMINFO has
     // m_bKindHigh; any kind of this value or more counts as that kind.
     static constexpr DWORD kKindHigh = 20000;
+    // How long a listing that does not show a new reservation yet is looked
+    // at again (mAgicTV5 may list one a moment after its answer), and the
+    // pause between two looks.
+    static constexpr ULONGLONG kReadBackMs = 2000;
+    static constexpr DWORD kReadBackPauseMs = 250;
 
     // External inputs and presets.
     bool _GetFirstExternalInput(DWORD* pdwPosition, tagTVCHANNELINFO* pInfo);
@@ -195,8 +216,12 @@ private:
         kPresetFound = 0,   // in the table, and an input carries its channel: that input written
         kPresetUnknown = 1, // not in the table: the first input written
         kPresetNotOpen = 2,
-        kPresetNoInput = 3, // the lookup failed, or no input carries the channel
+        kPresetNoInput = 3, // the lookup failed, or no input carries the channel: the first input written
+        kPresetNoList = 4,  // no trusted list of the inputs, or an empty one: nothing written
     };
+    // mAgicTV5's external inputs, read as its reservations are: true when two
+    // walks in a row agreed (RecordWalk.h), inputs then holding them.
+    bool _ReadInputs(std::vector<tagTVCHANNELINFO>& inputs);
     int _FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo);
     // The preset entry at dwIndex: strStation becomes its station (when that
     // converts into 127 wide characters) and the result is the lookup's.
@@ -206,14 +231,18 @@ private:
     // The input that a programme of the station is recorded from: its
     // preset's input, or else (not in the table, a preset that no input
     // carries, a failed lookup) the first input, as for an unregistered
-    // station; all zero when there is no input. The collision check and every
-    // registration and update take the input from here, so that what is
-    // checked is what is booked. False, the record unchanged, when not open.
+    // station; always one that a trusted list of the inputs holds. The
+    // collision check and every registration and update take the input from
+    // here, and the answer is kept until the next GetReserveList, so that
+    // what is checked is what is booked. False, the record unchanged, when
+    // not open or no trusted list of the inputs holds any.
     bool _GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo);
 
     // Conversions between the two views of a reservation.
     void _ClerTvmReserveInfo(tagTVMRESERVEINFO* pInfo);
-    void _SetReserveInfo(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
+    // False when the station's input is not known (_GetStationInput): the
+    // record then has no input to be booked on.
+    bool _SetReserveInfo(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
     void _SetProgramInfo(PROGRAMINFO* pProgram, RESERVEINFO* pInfo);
 
     // The family's external schedule file, ExSchedule.dat.
@@ -259,6 +288,20 @@ private:
     // mAgicTV5 gives with any answer but 0, as it does when busy.
     bool _GetFirstReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
     bool _GetNextReservation(DWORD* pdwPosition, RESERVEINFO* pInfo);
+
+    // A reservation as a walk lists it, by ID, input, start and end: what
+    // tells two walks apart, and a new reservation from those held before a
+    // registration, whatever mAgicTV5 numbered it.
+    struct ListedReservation
+    {
+        DWORD dwReserveID;
+        DWORD dwChannel;
+        SYSTEMTIME stStart;
+        SYSTEMTIME stEnd;
+
+        explicit ListedReservation(const tagTVMRESERVEINFO& record);
+        bool operator==(const ListedReservation& other) const;
+    };
 
     // How a walk over mAgicTV5's reservations ended.
     enum class WalkEnd : int
@@ -311,15 +354,31 @@ private:
     // the schedule file, and its station too unless the receiver has one.
     void _TakeFound(RESERVEINFO* pFound, RESERVEINFO* pInfo);
     // The reservation a registration made, when mAgicTV5 did not name it in
-    // time: one not among the IDs held before that overlaps the programme
-    // asked for and is on its input, or carries its title (not empty).
+    // time: one not among those held before (by ID, input, start and end)
+    // that overlaps the programme asked for and is on its input, or carries
+    // its title (not empty).
     enum class NewReservation : int
     {
         Found,     // in the receiver
         NoneNew,   // mAgicTV5 lists nothing that was not there before
         NotItsOwn, // something new, but not the programme's; or the list could not be read
     };
-    NewReservation _FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked, RESERVEINFO* pInfo);
+    NewReservation _FindNewReservation(const std::vector<ListedReservation>& before, const RESERVEINFO& asked,
+                                       RESERVEINFO* pInfo);
+    // Whether a reservation can be the one a registration asked for: it
+    // overlaps the programme asked, on the input asked or under the
+    // programme's own title (not empty; the user may choose another input
+    // in mAgicTV5's window).
+    bool _FitsAsked(const RESERVEINFO& asked, RESERVEINFO* pCandidate);
+    // The reservation a code 2 names by its datum, as the listing shows it,
+    // into the receiver when listed.
+    enum class ReadBack : int
+    {
+        Fits,      // the programme asked
+        NotItsOwn, // not the programme asked (on another input under another title, or at another time)
+        NotListed, // the listing lacks it, looked at again for about two seconds
+    };
+    ReadBack _ReadBackNotified(DWORD dwReserveID, const RESERVEINFO& asked, RESERVEINFO* pInfo);
 
     // Writing reservations.
     bool _SetReservation(RESERVEINFO* pInfo, bool bFlag);
@@ -329,7 +388,7 @@ private:
     bool _StopRecoding(unsigned long ulReserveID);
     bool _DeleteReservation(unsigned long ulReserveID);
     // A fresh working record carrying the programme.
-    void _MakeWorkingRecord(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
+    bool _MakeWorkingRecord(RESERVEINFO* pInfo, PROGRAMINFO* pProgram);
     // The working record of an update: the reservation the programme was
     // found as (UpdateResere says how), with the programme's fields over it
     // but its own input. False when mAgicTV5 holds no such reservation.
@@ -358,4 +417,16 @@ private:
     ScheduleWrite m_scheduleWrite = ScheduleWrite::Written;
     Registration m_registration;
     OpenFailure m_openFailure = OpenFailure::None;
+    bool m_bInputsUnread = false;
+    // The last trusted GetReserveList, while nothing this object did may have
+    // changed mAgicTV5's list since: a registration takes it as the
+    // reservations held before its call.
+    std::vector<ListedReservation> m_listedBefore;
+    bool m_bListedBeforeFresh = false;
+    // The last lookup of a station's input (_GetStationInput), kept until
+    // the next GetReserveList.
+    bool m_bStationLookedUp = false;
+    bool m_bLookedUpKnown = false;
+    CString m_strLookedUpStation;
+    tagTVCHANNELINFO m_lookedUpInput = {};
 };

@@ -87,12 +87,12 @@ void CmAgicTV::_ClerTvmReserveInfo(tagTVMRESERVEINFO* pInfo)
     pInfo->bReserved2 = 0;
 }
 
-void CmAgicTV::_SetReserveInfo(RESERVEINFO* pInfo, PROGRAMINFO* pProgram)
+bool CmAgicTV::_SetReserveInfo(RESERVEINFO* pInfo, PROGRAMINFO* pProgram)
 {
     tagTVMRESERVEINFO& record = pInfo->m_tvmReserve;
     pInfo->m_strStation = pProgram->m_strStation;
-    // The input that CheckReserve checks.
-    _GetStationInput(pProgram->m_strStation, &record.ChannelInfo);
+    // The input that CheckReserve checked.
+    const bool bInput = _GetStationInput(pProgram->m_strStation, &record.ChannelInfo);
     pInfo->m_dwKind = pProgram->m_bKindHigh ? kKindHigh : 0;
 
     // A text too long for its array is cut to fit.
@@ -103,6 +103,7 @@ void CmAgicTV::_SetReserveInfo(RESERVEINFO* pInfo, PROGRAMINFO* pProgram)
     SetDateTime(record.stStart, pProgram->m_tStart);
     SetDateTime(record.stEnd, pProgram->m_tEnd);
     record.dwContinue = pProgram->m_dwContinue;
+    return bInput;
 }
 
 void CmAgicTV::_SetProgramInfo(PROGRAMINFO* pProgram, RESERVEINFO* pInfo)

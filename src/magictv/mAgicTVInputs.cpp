@@ -5,6 +5,10 @@
 #include "magictv/VendorApi.h"
 #include "magictv/mAgicTV.h"
 
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
 namespace
 {
 
@@ -72,11 +76,68 @@ bool CmAgicTV::_GetNextExternalInput(DWORD* pdwPosition, tagTVCHANNELINFO* pInfo
     return pfnNext != nullptr && pfnNext(m_hTvp, pdwPosition, pInfo) == 0;
 }
 
+bool CmAgicTV::_ReadInputs(std::vector<tagTVCHANNELINFO>& inputs)
+{
+    inputs.clear();
+    if (!m_bOpen)
+    {
+        return false;
+    }
+    // An input is told from the others by its number and channel identifier.
+    const auto keyOf = [](const tagTVCHANNELINFO& input)
+    { return static_cast<ULONGLONG>(input.wChannelNo) << 32 | input.dwChannel; };
+    std::unordered_set<ULONGLONG> seen;
+    const auto walkOnce = [&](std::vector<ULONGLONG>& listed)
+    {
+        inputs.clear();
+        magictv::RecordWalk walk;
+        DWORD dwPosition = 0;
+        tagTVCHANNELINFO input = {};
+        for (bool bRead = _GetFirstExternalInput(&dwPosition, &input); bRead;
+             bRead = _GetNextExternalInput(&dwPosition, &input))
+        {
+            if (!walk.Take(dwPosition, keyOf(input)))
+            {
+                return false;
+            }
+            listed.push_back(keyOf(input));
+            seen.insert(keyOf(input));
+            inputs.push_back(input);
+            input = tagTVCHANNELINFO();
+        }
+        return m_bOpen;
+    };
+    // As with the reservations, a walk that lacks an input another walk
+    // listed was cut short; so was one with fewer inputs than mAgicTV5
+    // counts usable (the list holds the unusable ones too). The count is
+    // asked once: it is 0 when mAgicTV5 does not give it.
+    const size_t nUsable = static_cast<size_t>(std::max(GetNumOfExternalInput(), 0));
+    const auto listsEverySeen = [&](const std::vector<ULONGLONG>& listed)
+    {
+        return listed.size() >= nUsable &&
+               std::unordered_set<ULONGLONG>(listed.begin(), listed.end()).size() == seen.size();
+    };
+    if (magictv::WalkUntilAgreed<ULONGLONG>(walkOnce, listsEverySeen) != magictv::Agreement::Agreed)
+    {
+        inputs.clear();
+        return false;
+    }
+    return true;
+}
+
 int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo)
 {
+    m_bStationInputKnown = false;
     if (!m_bOpen)
     {
         return kPresetNotOpen;
+    }
+    // Only an input that a trusted list holds may be booked on: without one
+    // there is nothing to write.
+    std::vector<tagTVCHANNELINFO> inputs;
+    if (!_ReadInputs(inputs) || inputs.empty())
+    {
+        return kPresetNoList;
     }
     // A station that does not fit 127 ANSI bytes is asked for as an empty
     // name, which no entry has: it gets the first input, as an unregistered
@@ -85,38 +146,27 @@ int CmAgicTV::_FindPresetToChannelInfo(const wchar_t* pszStation, tagTVCHANNELIN
     magictv::ToFixedAnsi(pszStation != nullptr ? pszStation : L"", szStation, kNameSize);
 
     auto pfnPreset = tv::GetEntry<tv::TvpGetExternalPreset>(m_hTvpAcs.get());
-    m_bStationInputKnown = false;
-    if (pfnPreset == nullptr)
-    {
-        return kPresetNoInput;
-    }
     DWORD dwChannel = 0;
-    const DWORD dwResult = pfnPreset(m_hTvp, szStation, &dwChannel);
+    const DWORD dwResult = pfnPreset != nullptr ? pfnPreset(m_hTvp, szStation, &dwChannel) : kTvpNotInTable + 1;
     // Only these two answers tell where the station is recorded; any other
     // (a busy mAgicTV5) tells nothing.
     m_bStationInputKnown = dwResult == 0 || dwResult == kTvpNotInTable;
-    DWORD dwPosition = 0;
     if (dwResult == 0)
     {
         // The first input that carries the station's channel identifier.
-        magictv::RecordWalk walk;
-        for (bool bRead = _GetFirstExternalInput(&dwPosition, pInfo);
-             bRead && walk.Take(dwPosition, static_cast<ULONGLONG>(pInfo->wChannelNo) << 32 | pInfo->dwChannel);
-             bRead = _GetNextExternalInput(&dwPosition, pInfo))
+        for (const tagTVCHANNELINFO& input : inputs)
         {
-            if (pInfo->dwChannel == dwChannel)
+            if (input.dwChannel == dwChannel)
             {
+                *pInfo = input;
                 return kPresetFound;
             }
         }
-        return kPresetNoInput;
     }
-    if (dwResult == kTvpNotInTable)
-    {
-        _GetFirstExternalInput(&dwPosition, pInfo);
-        return kPresetUnknown;
-    }
-    return kPresetNoInput;
+    // Not in the table, a preset that no input carries, a failed lookup: the
+    // first input, as for an unregistered station.
+    *pInfo = inputs.front();
+    return dwResult == kTvpNotInTable ? kPresetUnknown : kPresetNoInput;
 }
 
 int CmAgicTV::_GetExternalPreset(DWORD dwIndex, CString& strStation, tagTVCHANNELINFO* pInfo)
@@ -160,23 +210,30 @@ CString CmAgicTV::_GetChannelName(tagTVCHANNELINFO* pInfo)
 
 bool CmAgicTV::_GetStationInput(const wchar_t* pszStation, tagTVCHANNELINFO* pInfo)
 {
-    if (!m_bOpen)
+    // One lookup per decision: the input the collision check took is the
+    // one the registration books, whatever mAgicTV5 would answer by then.
+    const CString strStation(pszStation != nullptr ? pszStation : L"");
+    if (m_bStationLookedUp && m_strLookedUpStation == strStation)
     {
-        m_bStationInputKnown = false;
+        m_bInputsUnread = false;
+        m_bStationInputKnown = m_bLookedUpKnown;
+        *pInfo = m_lookedUpInput;
+        return true;
+    }
+    // A stale preset books what an unregistered station books, the first
+    // input, and the import then records that input as its preset; a failed
+    // lookup books there too, but records nothing.
+    tagTVCHANNELINFO input = {};
+    const int nFound = _FindPresetToChannelInfo(strStation, &input);
+    m_bInputsUnread = nFound == kPresetNoList;
+    if (nFound == kPresetNotOpen || nFound == kPresetNoList)
+    {
         return false;
     }
-    tagTVCHANNELINFO input = {};
-    const int nFound = _FindPresetToChannelInfo(pszStation, &input);
-    if (nFound != kPresetFound && nFound != kPresetUnknown)
-    {
-        // The search may have stopped on any input: start again from the
-        // first. A stale preset thus books what an unregistered station
-        // books, and the import then records that input as its preset; a
-        // failed lookup books there too, but records nothing.
-        input = tagTVCHANNELINFO();
-        DWORD dwPosition = 0;
-        _GetFirstExternalInput(&dwPosition, &input);
-    }
+    m_strLookedUpStation = strStation;
+    m_lookedUpInput = input;
+    m_bLookedUpKnown = m_bStationInputKnown;
+    m_bStationLookedUp = true;
     *pInfo = input;
     return true;
 }

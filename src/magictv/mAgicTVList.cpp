@@ -19,34 +19,6 @@
 namespace
 {
 
-// A list is trusted when two walks in a row agree. While they differ, it is
-// walked again a moment apart, up to this many walks in all: the pauses come
-// to about a second, long enough for a busy mAgicTV5 to answer again.
-constexpr int kListingWalks = 5;
-constexpr DWORD kListingPauseMs = 300;
-
-// What tells two walks apart: the reservations they listed, in their order,
-// each by ID, input, start and end.
-struct ListedReservation
-{
-    DWORD dwReserveID;
-    DWORD dwChannel;
-    SYSTEMTIME stStart;
-    SYSTEMTIME stEnd;
-
-    explicit ListedReservation(const tagTVMRESERVEINFO& record)
-        : dwReserveID(record.dwReserveID), dwChannel(record.ChannelInfo.dwChannel), stStart(record.stStart),
-          stEnd(record.stEnd)
-    {
-    }
-    bool operator==(const ListedReservation& other) const
-    {
-        return dwReserveID == other.dwReserveID && dwChannel == other.dwChannel &&
-               std::memcmp(&stStart, &other.stStart, sizeof stStart) == 0 &&
-               std::memcmp(&stEnd, &other.stEnd, sizeof stEnd) == 0;
-    }
-};
-
 // Year, month and day of the record's time become those of tTime.
 void SetDate(SYSTEMTIME& st, CTime tTime)
 {
@@ -65,6 +37,19 @@ void SetDate(SYSTEMTIME& st, CTime tTime)
 
 } // namespace
 
+CmAgicTV::ListedReservation::ListedReservation(const tagTVMRESERVEINFO& record)
+    : dwReserveID(record.dwReserveID), dwChannel(record.ChannelInfo.dwChannel), stStart(record.stStart),
+      stEnd(record.stEnd)
+{
+}
+
+bool CmAgicTV::ListedReservation::operator==(const ListedReservation& other) const
+{
+    return dwReserveID == other.dwReserveID && dwChannel == other.dwChannel &&
+           std::memcmp(&stStart, &other.stStart, sizeof stStart) == 0 &&
+           std::memcmp(&stEnd, &other.stEnd, sizeof stEnd) == 0;
+}
+
 CObList* CmAgicTV::GetReserveList()
 {
     m_seenReservations.clear();
@@ -75,9 +60,11 @@ CObList* CmAgicTV::GetReserveList()
     // that cannot be read holds no line: every station empty, every kind 0.
     magictv::ScheduleIndex schedule;
     bool bScheduleRead = false;
+    std::vector<ListedReservation> listed;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
+            listed.emplace_back(pWork->m_tvmReserve);
             if (!bScheduleRead)
             {
                 bScheduleRead = true;
@@ -101,10 +88,18 @@ CObList* CmAgicTV::GetReserveList()
         },
         [&]
         {
+            listed.clear();
             _ClearReserve();
             m_pReserveList = new CObList(10);
         });
     m_bListWhole = end == WalkEnd::Listed;
+    // What a registration right after this needs to know of the list before
+    // its call: no second reading while nothing has changed it.
+    if (m_bListWhole)
+    {
+        m_listedBefore.swap(listed);
+        m_bListedBeforeFresh = true;
+    }
     if (!m_pReserveList->IsEmpty())
     {
         _SortReserve();
@@ -139,17 +134,17 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
 {
     // What the walks of this call have listed, and since the last list.
     std::unordered_set<DWORD> seen;
-    // One walk, with what it listed. Any answer but 0 ends it: mAgicTV5 gives
-    // no other sign of its list's end.
-    std::vector<ListedReservation> listed;
-    const auto walkOnce = [&]() -> WalkEnd
+    // How the last walk ended. Any answer but 0 ends one: mAgicTV5 gives no
+    // other sign of its list's end.
+    WalkEnd end = WalkEnd::Listed;
+    const auto walkOnce = [&](std::vector<ListedReservation>& listed)
     {
-        listed.clear();
+        end = WalkEnd::NotListed;
         auto pfnFirst = m_bOpen ? tv::GetEntry<tv::TvmGetFirstReservation>(m_hTvmCtl.get()) : nullptr;
         auto pfnNext = m_bOpen ? tv::GetEntry<tv::TvmGetNextReservation>(m_hTvmCtl.get()) : nullptr;
         if (pfnFirst == nullptr)
         {
-            return WalkEnd::NotListed;
+            return false;
         }
         RESERVEINFO work;
         DWORD dwPosition = 0;
@@ -157,23 +152,26 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
         for (DWORD dwAnswer = pfnFirst(m_hTvm, &dwPosition, &work.m_tvmReserve); dwAnswer == 0;
              dwAnswer = pfnNext(m_hTvm, &dwPosition, &work.m_tvmReserve))
         {
+            end = WalkEnd::Cut;
             if (!walk.Take(dwPosition, work.m_tvmReserve.dwReserveID))
             {
-                return WalkEnd::Cut;
+                return false;
             }
             listed.emplace_back(work.m_tvmReserve);
             seen.insert(work.m_tvmReserve.dwReserveID);
             m_seenReservations.insert(work.m_tvmReserve.dwReserveID);
             if (!visit(&work))
             {
-                return WalkEnd::Stopped;
+                end = WalkEnd::Stopped;
+                return false;
             }
             if (!m_bOpen || pfnNext == nullptr)
             {
-                return WalkEnd::Cut;
+                return false;
             }
         }
-        return WalkEnd::Listed;
+        end = WalkEnd::Listed;
+        return true;
     };
 
     // Whether a walk listed every reservation seen so far; it has added its
@@ -187,28 +185,14 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
         }
         return ids.size() == (bSinceList ? m_seenReservations.size() : seen.size());
     };
-    std::vector<ListedReservation> previous;
-    for (int nWalk = 1; nWalk <= kListingWalks; ++nWalk)
+    switch (magictv::WalkUntilAgreed<ListedReservation>(walkOnce, listsEverySeen, restart))
     {
-        if (nWalk > 1)
-        {
-            // The first two walks follow each other at once; a later one
-            // comes only when they settled nothing, after a pause.
-            if (nWalk > 2)
-            {
-                ::Sleep(kListingPauseMs);
-            }
-            if (restart)
-            {
-                restart();
-            }
-        }
-        const WalkEnd end = walkOnce();
-        if (end != WalkEnd::Listed || (nWalk > 1 && listed == previous && listsEverySeen(listed)))
-        {
-            return end;
-        }
-        previous.swap(listed);
+    case magictv::Agreement::Agreed:
+        return WalkEnd::Listed;
+    case magictv::Agreement::Broken:
+        return end;
+    case magictv::Agreement::Unsettled:
+        break;
     }
     return WalkEnd::Unsettled;
 }
@@ -342,6 +326,8 @@ void CmAgicTV::_SortReserve()
 void CmAgicTV::_ClearReserve()
 {
     m_bListWhole = false;
+    m_bListedBeforeFresh = false;
+    m_bStationLookedUp = false;
     if (m_pReserveList == nullptr)
     {
         return;

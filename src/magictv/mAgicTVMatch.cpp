@@ -104,7 +104,11 @@ unsigned int CmAgicTV::FindReserve(PROGRAMINFO* pProgram)
     {
         return nVerdict;
     }
-    return CheckReserve(pProgram, pProgram) ? kReserveFree : kReserveCollides;
+    if (CheckReserve(pProgram, pProgram))
+    {
+        return kReserveFree;
+    }
+    return m_bInputsUnread ? kReserveNoInput : kReserveCollides;
 }
 
 bool CmAgicTV::CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision)
@@ -114,7 +118,10 @@ bool CmAgicTV::CheckReserve(PROGRAMINFO* pProgram, PROGRAMINFO* pCollision)
         return false;
     }
     tagTVCHANNELINFO channel = {};
-    _GetStationInput(pProgram->m_strStation, &channel);
+    if (!_GetStationInput(pProgram->m_strStation, &channel))
+    {
+        return false;
+    }
     pProgram->m_dwChannel = channel.dwChannel;
 
     for (const PROGRAMINFO* pReserve : magictv::ListedPrograms(m_pReserveList))
@@ -203,56 +210,49 @@ bool CmAgicTV::_FindReservation(RESERVEINFO* pInfo)
     return bFound;
 }
 
-CmAgicTV::NewReservation CmAgicTV::_FindNewReservation(const std::vector<DWORD>& before, const RESERVEINFO& asked,
-                                                       RESERVEINFO* pInfo)
+bool CmAgicTV::_FitsAsked(const RESERVEINFO& asked, RESERVEINFO* pCandidate)
 {
-    RESERVEINFO askedCopy;
-    CopyReserveInfo(&asked, &askedCopy);
-    PROGRAMINFO askedTimes;
-    bool bAskedTimes = true;
+    const tagTVMRESERVEINFO& askedRecord = asked.m_tvmReserve;
+    const tagTVMRESERVEINFO& candidate = pCandidate->m_tvmReserve;
+    const bool bOnInput = candidate.ChannelInfo.dwChannel == askedRecord.ChannelInfo.dwChannel;
+    const bool bTitle = askedRecord.szTitle[0] != '\0' &&
+                        std::strncmp(candidate.szTitle, askedRecord.szTitle, sizeof candidate.szTitle) == 0;
+    if (!bOnInput && !bTitle)
+    {
+        return false;
+    }
     try
     {
+        RESERVEINFO askedCopy;
+        CopyReserveInfo(&asked, &askedCopy);
+        PROGRAMINFO askedTimes;
         _SetProgramInfo(&askedTimes, &askedCopy);
+        PROGRAMINFO times;
+        _SetProgramInfo(&times, pCandidate);
+        return Overlaps(times.m_tStart, times.m_tEnd, askedTimes.m_tStart, askedTimes.m_tEnd);
     }
     catch (const CAtlException&)
     {
-        bAskedTimes = false; // no time that a new reservation could meet
+        return false; // dates the calendar refuses meet nothing
     }
-    const tagTVMRESERVEINFO& askedRecord = asked.m_tvmReserve;
-    const bool bTitled = askedRecord.szTitle[0] != '\0';
+}
+
+CmAgicTV::NewReservation CmAgicTV::_FindNewReservation(const std::vector<ListedReservation>& before,
+                                                       const RESERVEINFO& asked, RESERVEINFO* pInfo)
+{
     bool bNew = false;
     bool bFound = false;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            const tagTVMRESERVEINFO& candidate = pWork->m_tvmReserve;
-            if (std::find(before.begin(), before.end(), candidate.dwReserveID) != before.end())
+            if (std::find(before.begin(), before.end(), ListedReservation(pWork->m_tvmReserve)) != before.end())
             {
                 return true;
             }
             bNew = true;
-            // Only a reservation that meets the programme can be its own: on
-            // the input asked, or on another one (the user may choose it in
-            // the window) under the programme's own title.
-            const bool bOnInput = candidate.ChannelInfo.dwChannel == askedRecord.ChannelInfo.dwChannel;
-            const bool bTitle =
-                bTitled && std::strncmp(candidate.szTitle, askedRecord.szTitle, sizeof candidate.szTitle) == 0;
-            if (!bAskedTimes || (!bOnInput && !bTitle))
+            if (!_FitsAsked(asked, pWork))
             {
                 return true;
-            }
-            try
-            {
-                PROGRAMINFO times;
-                _SetProgramInfo(&times, pWork);
-                if (!Overlaps(times.m_tStart, times.m_tEnd, askedTimes.m_tStart, askedTimes.m_tEnd))
-                {
-                    return true;
-                }
-            }
-            catch (const CAtlException&)
-            {
-                return true; // dates the calendar refuses meet nothing
             }
             _TakeFound(pWork, pInfo);
             bFound = true;

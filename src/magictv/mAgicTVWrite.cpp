@@ -112,10 +112,10 @@ bool IsWhereListed(const tagTVMRESERVEINFO& held, const PROGRAMINFO& listed)
 
 } // namespace
 
-void CmAgicTV::_MakeWorkingRecord(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
+bool CmAgicTV::_MakeWorkingRecord(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
 {
     _ClerTvmReserveInfo(&pReserve->m_tvmReserve);
-    _SetReserveInfo(pReserve, pProgram);
+    return _SetReserveInfo(pReserve, pProgram);
 }
 
 UINT __cdecl CmAgicTV::NewReserveConfirmProc(LPVOID pParam)
@@ -145,13 +145,22 @@ UINT __cdecl CmAgicTV::NewReserveConfirmProc(LPVOID pParam)
 
 bool CmAgicTV::SetReserve(PROGRAMINFO* pProgram)
 {
+    m_registration = Registration::NotMade;
     if (!CheckReserve(pProgram, nullptr))
     {
+        if (m_bInputsUnread)
+        {
+            m_registration = Registration::NoInput;
+        }
         return false;
     }
 
     RESERVEINFO reserve;
-    _MakeWorkingRecord(&reserve, pProgram);
+    if (!_MakeWorkingRecord(&reserve, pProgram))
+    {
+        m_registration = Registration::NoInput;
+        return false;
+    }
     reserve.m_tvmReserve.dwMode = static_cast<DWORD>(pProgram->m_nMode + 1);
     reserve.m_tvmReserve.bOption = pProgram->m_bOption ? 1 : 0;
 
@@ -168,8 +177,14 @@ bool CmAgicTV::SetReserve(PROGRAMINFO* pProgram)
 
 bool CmAgicTV::SetReserveDlg(PROGRAMINFO* pProgram)
 {
+    m_registration = Registration::NotMade;
     RESERVEINFO reserve;
-    _MakeWorkingRecord(&reserve, pProgram);
+    if (!_MakeWorkingRecord(&reserve, pProgram))
+    {
+        // Never booked on an input that no trusted list holds.
+        m_registration = m_bOpen ? Registration::NoInput : Registration::NotMade;
+        return false;
+    }
     if (!_SetReservation(&reserve, true))
     {
         return false;
@@ -181,6 +196,7 @@ bool CmAgicTV::SetReserveDlg(PROGRAMINFO* pProgram)
 bool CmAgicTV::_PrepareUpdate(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
 {
     m_bChangeCancelled = false;
+    m_bListedBeforeFresh = false;
     // The reservation the programme was found as, as mAgicTV5 holds it now
     // (its ID, mode and option among it), then the programme's own fields
     // over it. It stays on its own input: the station's preset may have moved
@@ -201,12 +217,12 @@ bool CmAgicTV::_PrepareUpdate(RESERVEINFO* pReserve, PROGRAMINFO* pProgram)
     else
     {
         // The family's tools name a reservation by its input and start.
-        _MakeWorkingRecord(pReserve, pProgram);
-        if (!_FindReservation(pReserve))
+        if (!_MakeWorkingRecord(pReserve, pProgram) || !_FindReservation(pReserve))
         {
             return false;
         }
     }
+    // Its own input: whether the station's can be read does not matter.
     const tagTVCHANNELINFO channel = pReserve->m_tvmReserve.ChannelInfo;
     _SetReserveInfo(pReserve, pProgram);
     pReserve->m_tvmReserve.ChannelInfo = channel;
@@ -233,6 +249,7 @@ bool CmAgicTV::UpdateReserveDlg(PROGRAMINFO* pProgram)
 
 bool CmAgicTV::DeleteReserve(PROGRAMINFO* pProgram)
 {
+    m_bListedBeforeFresh = false;
     const CTime tNow = CTime::GetCurrentTime();
     if (pProgram->m_tStart < tNow)
     {

@@ -42,6 +42,7 @@ const wchar_t kOver[] = L"予約内時間が過ぎています。";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
 const wchar_t kNotChanged[] = L"mAgicTV5の予約を変更できませんでした。";
 const wchar_t kNotListed[] = L"mAgicTV5の予約一覧を読み取れないため、予約できません。";
+const wchar_t kInputsUnread[] = L"mAgicTV5の外部入力の一覧を読み取れないため、予約できません。";
 const wchar_t kUnconfirmed[] = L"mAgicTV5から予約の確認がありませんでした。mAgicTV5の予約一覧を確認してください。";
 const wchar_t kMadeUnreadable[] =
     L"mAgicTV5に予約しましたが、その内容を読み取れませんでした。mAgicTV5の予約一覧を確認してください。";
@@ -1074,6 +1075,140 @@ TEST_F(ImportTest, AReservationMadeButNotReadableIsToldAsMade)
     ASSERT_EQ(Reservations(scene).size(), 1u);
 }
 
+// Without a list of mAgicTV5's inputs that two walks agree on, no input is
+// known to book on: the user is told, and nothing is asked or recorded.
+TEST_F(ImportTest, InputsThatCannotBeReadBookNothingAndTheUserIsTold)
+{
+    for (const char* entry : {"_TVP_GetFirstExternalInfo@12", "_TVP_GetNextExternalInfo@12"})
+    {
+        SCOPED_TRACE(entry);
+        standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+        state.switches.bCallLog = true;
+        state.switches.failing = {{entry, 18}};
+        scene.WriteState(state);
+        scene.WriteFile(L"standin\\calls.log", "");
+        Programme programme;
+        programme.start = NowIn(120);
+
+        ui::Process yorvane;
+        Import(yorvane, programme);
+        ExpectMessage(kInputsUnread);
+        EXPECT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+        EXPECT_TRUE(Reservations(scene).empty());
+        EXPECT_EQ(scene.ReadFile(L"standin\\calls.log").find("_TVM_SetReservation@12"), std::string::npos);
+        EXPECT_EQ(PresetOf(kStation), 0xFFFFFFFFu);
+    }
+}
+
+// mAgicTV5 lists the new reservation only after its read-back gave up: it is
+// recorded as asked, with no preset (its input is unseen), and the same file
+// imported again finds it reserved.
+TEST_F(ImportTest, AReservationRecordedAsAskedRecordsNoPresetAndIsFoundNextTime)
+{
+    standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+    state.switches.dwListingDelay = 6000;
+    scene.WriteState(state);
+    Programme programme;
+    programme.start = NowIn(120);
+    programme.title = L"最初の番組名";
+
+    ui::Process yorvane;
+    Import(yorvane, programme);
+    ExpectMessage(kMadeUnreadable);
+    ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+    auto reservations = Reservations(scene);
+    ASSERT_EQ(reservations.size(), 1u);
+    EXPECT_NE(
+        Schedule().find(ScheduleLine(static_cast<int>(reservations[0].dwReserveID), 0x0101, DateKey(programme.start))),
+        std::string::npos)
+        << Schedule();
+    EXPECT_EQ(PresetOf(kStation), 0xFFFFFFFFu);
+
+    // Listed by now.
+    state = scene.ReadState();
+    state.switches.dwListingDelay = 0;
+    state.reservations[0].dwHiddenUntil = 0;
+    scene.WriteState(state);
+    ui::Process again;
+    HWND dialog = OpenUpdateDialog(again, programme);
+    ASSERT_NE(dialog, nullptr) << "the reservation was not found";
+    ui::PressButton(dialog, IDCANCEL);
+    EXPECT_TRUE(again.WaitForExit(kExitTimeoutMs));
+    EXPECT_EQ(Reservations(scene).size(), 1u);
+}
+
+// An import walks mAgicTV5's reservation list no more often than its verdict
+// needs, each walk a First call and its Next calls: at 300 reservations a
+// free programme is listed, registered on that list, read back and swept; a
+// collision is listed; a programme that is over is not listed at all.
+TEST_F(ImportTest, AnImportWalksTheListNoMoreThanItsVerdictNeeds)
+{
+    struct Case
+    {
+        const char* name;
+        int startIn;    // minutes from now
+        bool collision; // a reservation of another station overlaps on its input
+        size_t walks;   // at most
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"free", 120, false, 5, nullptr},
+        {"collision", 120, true, 2, kCannotReserve},
+        {"over", -120, false, 0, kOver},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Programme programme;
+        programme.start = NowIn(c.startIn);
+        standin::State state = TwoInputs(standin::DialogAnswer::Ok);
+        state.switches.bCallLog = true;
+        // 300 reservations on the second input, an hour apart from tomorrow.
+        SYSTEMTIME tomorrow = NowIn(24 * 60);
+        for (DWORD id = 1; id <= 300; ++id)
+        {
+            standin::Reservation r = OnFirstInput(id, LocalIn(tomorrow, static_cast<int>(id) * 60),
+                                                  LocalIn(tomorrow, static_cast<int>(id) * 60 + 30), L"他局の番組");
+            r.channel = state.inputs[1].channel;
+            state.reservations.push_back(r);
+        }
+        if (c.collision)
+        {
+            state.reservations.push_back(
+                OnFirstInput(301, LocalIn(programme.start, 10), LocalIn(programme.start, 70), L"別の番組"));
+        }
+        state.dwNextID = 400;
+        scene.WriteState(state);
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, kPresetTableKey, kStation, REG_DWORD, "\x01\x01\0\0", 4),
+                  ERROR_SUCCESS);
+        // One of them with its line: the sweep after the registration walks
+        // the list to keep it.
+        scene.WriteFile(L"data\\ExSchedule.dat", "\xEF\xBB\xBF"
+                                                 "ExSchedule File(2.0.0) charset=UTF-8\r\n" +
+                                                     ScheduleLine(1, 0x0102, DateKey(state.reservations[0].stStart)));
+        scene.WriteFile(L"standin\\calls.log", "");
+
+        ui::Process yorvane;
+        Import(yorvane, programme);
+        if (c.message != nullptr)
+        {
+            ExpectMessage(c.message);
+        }
+        ASSERT_TRUE(yorvane.WaitForExit(kExitTimeoutMs));
+        const std::string calls = scene.ReadFile(L"standin\\calls.log");
+        size_t walks = 0;
+        for (size_t at = calls.find("_TVM_GetFirstReservation@12"); at != std::string::npos;
+             at = calls.find("_TVM_GetFirstReservation@12", at + 1))
+        {
+            ++walks;
+        }
+        EXPECT_LE(walks, c.walks);
+        EXPECT_EQ(Reservations(scene).size(), state.reservations.size() + (c.message == nullptr ? 1 : 0));
+        std::printf("%s: %u walks, %u calls logged\n", c.name, static_cast<unsigned>(walks),
+                    static_cast<unsigned>(std::count(calls.begin(), calls.end(), '\n')));
+    }
+}
+
 namespace
 {
 
@@ -1321,13 +1456,17 @@ std::string Text(const standin::Reservation& r)
 
 // Imports one after another against a mAgicTV5 that ends its lists with an
 // answer drawn for each import (1, 2, 0xFFFFFFFF, 0x80004005, ...), is busy
-// one listing call in 5, 20 or 50 with that same answer, notifies on time, late,
-// never, or after another code that comes while the list is read, has the
-// user edit one registration in five and cancel one in eight, and holds
-// weekly reservations. After every import: every reservation that had a
-// schedule line keeps it, nothing but the one reservation the import was
-// about changed, and the import ended in a reservation, a message or a
-// cancel. A reservation that overlaps another on its input may come only of
+// one listing call in 5, 20 or 50 with that same answer (reservations and
+// inputs alike), fails one preset lookup in 3 or 10, may number its
+// reservations by place in start order, may list a new reservation only
+// after 0.3, 1.5 or 3 seconds, notifies on time, late, never, after another
+// code that comes while the list is read, or after the late answer of the
+// registration before, has the user edit one registration in five and cancel
+// one in eight, and holds weekly reservations. After every import: every
+// reservation that had a schedule line keeps it, nothing but the one
+// reservation the import was about changed, the import ended in a
+// reservation, a message or a cancel, and a preset recorded is the input its
+// reservation holds. A reservation that overlaps another on its input may come only of
 // an import whose walks a busy answer cut short alike: no answer of
 // mAgicTV5's tells such walks from a shorter list; those are counted.
 // YORVANE_PROOF_IMPORTS asks for a longer run (and prints its counts),
@@ -1400,9 +1539,25 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         Late,
         Never,
         AnotherCodeFirst,
+        EarlierAnswerFirst,
     };
     int made = 0, updated = 0, edited = 0, cancelled = 0, doubleBooked = 0, freeProgrammes = 0, freeMade = 0;
-    int notices[4] = {};
+    int notices[5] = {};
+    int renumbered = 0, lagging = 0, presetsFailed = 0, inputsBusy = 0, presetsRecorded = 0;
+    // A reservation is told by its input and start (a weekly one by its time
+    // of day and weekdays, since an update may date it at another
+    // occurrence): with IDs by place, its ID may change with any
+    // registration.
+    const auto sameReservation = [](const standin::Reservation& a, const standin::Reservation& b)
+    {
+        const DWORD weekdays = a.dwContinue & 0xFF;
+        if (a.channel.dwChannel != b.channel.dwChannel || weekdays != (b.dwContinue & 0xFF))
+        {
+            return false;
+        }
+        return weekdays != 0 ? a.stStart.wHour == b.stStart.wHour && a.stStart.wMinute == b.stStart.wMinute
+                             : MinutesOf(a.stStart) == MinutesOf(b.stStart);
+    };
     std::map<DWORD, int> ends;
     std::map<std::wstring, int> messages;
     for (int i = 0; i < count; ++i)
@@ -1427,11 +1582,23 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         // Busy one listing call in five, twenty or fifty.
         const DWORD busyRates[] = {5, 20, 50};
         state.switches.dwFailListingOneIn = busy ? busyRates[draw(3)] : 0;
+        state.switches.dwFailInputsOneIn = state.switches.dwFailListingOneIn;
+        state.switches.dwFailPresetOneIn = busy && draw(2) == 0 ? (draw(2) == 0 ? 3 : 10) : 0;
         state.switches.dwSeed = static_cast<DWORD>(seed + i);
+        state.switches.bIdsByStart = draw(2) == 0;
+        const DWORD lags[] = {0, 0, 300, 1500, 3000};
+        state.switches.dwListingDelay = lags[draw(5)];
+        renumbered += state.switches.bIdsByStart ? 1 : 0;
+        lagging += state.switches.dwListingDelay != 0 ? 1 : 0;
+        // What the last import made shows in the listing by now.
+        for (standin::Reservation& r : state.reservations)
+        {
+            r.dwHiddenUntil = 0;
+        }
         // Never notified, the registration of a programme the user both moved
         // and retitled cannot be told: a mAgicTV5 that is never busy always
         // notifies, so that every free programme can be reserved.
-        const Notice notice = busy           ? static_cast<Notice>(draw(4))
+        const Notice notice = busy           ? static_cast<Notice>(draw(5))
                               : draw(3) == 0 ? Late
                               : draw(2) == 0 ? OnTime
                                              : AnotherCodeFirst;
@@ -1440,6 +1607,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         state.switches.registerOk =
             notice == Never ? standin::Answer{standin::Answer::None, 0} : standin::Answer{standin::Answer::Notify, 2};
         state.switches.dwStrayNotify = notice == AnotherCodeFirst ? 1 : 0;
+        state.switches.dwLateNotify = notice == EarlierAnswerFirst ? (draw(2) == 0 ? 1 : 2) : 0;
         const bool cancel = busy && draw(8) == 0;
         state.switches.dialogs = cancel ? standin::DialogAnswer::Cancel : standin::DialogAnswer::Ok;
         state.switches.registerCancel =
@@ -1483,6 +1651,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         scene.WriteFile(L"standin\\calls.log", "");
         const std::vector<standin::Reservation> before = scene.ReadState().reservations;
         const std::string scheduleBefore = Schedule();
+        const DWORD presetBefore = PresetOf(stations[station].c_str());
         std::string bytes = Tvpid(programme);
         const std::string name = Sjis(kStation);
         bytes.replace(bytes.find(name), name.size(), Sjis(stations[station]));
@@ -1505,10 +1674,12 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
             const standin::Reservation* now = nullptr;
             for (const standin::Reservation& r : state.reservations)
             {
-                now = r.dwReserveID == old.dwReserveID ? &r : now;
+                now = sameReservation(r, old) ? &r : now;
             }
             ASSERT_NE(now, nullptr) << "reservation " << old.dwReserveID << " is gone";
-            changed += Text(*now) != Text(old) ? 1 : 0;
+            standin::Reservation renumberedOld = old;
+            renumberedOld.dwReserveID = now->dwReserveID;
+            changed += Text(*now) != Text(renumberedOld) ? 1 : 0;
             if (HasLine(scheduleBefore, old))
             {
                 EXPECT_TRUE(HasLine(scheduleAfter, *now)) << "the line of " << old.dwReserveID << " is gone\n"
@@ -1520,8 +1691,28 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         const int added = static_cast<int>(state.reservations.size() - before.size());
         EXPECT_LE(changed + added, 1) << "more than the one reservation changed";
         EXPECT_TRUE(changed + added == 1 || !told.empty() || cancel) << "neither a reservation, a message nor a cancel";
-        // Overlaps on one input that this import made.
-        const bool cutShort = calls.find("busy by switch") != std::string::npos;
+        // The reservation this import made, if any.
+        auto madeNow = state.reservations.end();
+        for (auto it = state.reservations.begin(); it != state.reservations.end(); ++it)
+        {
+            if (std::none_of(before.begin(), before.end(),
+                             [&](const standin::Reservation& old) { return sameReservation(*it, old); }))
+            {
+                madeNow = it;
+            }
+        }
+        const DWORD presetAfter = PresetOf(stations[station].c_str());
+        if (presetAfter != presetBefore)
+        {
+            ++presetsRecorded;
+            EXPECT_TRUE(madeNow != state.reservations.end() && madeNow->channel.dwChannel == presetAfter)
+                << "preset 0x" << std::hex << presetAfter << " recorded, not the input of a reservation made";
+        }
+        presetsFailed += calls.find("_TVP_GetExternalPreset@12(busy by switch)") != std::string::npos ? 1 : 0;
+        inputsBusy += calls.find("ExternalInfo@12(busy by switch)") != std::string::npos ? 1 : 0;
+        // Overlaps on one input that this import made. Only a walk over the
+        // reservations cut short alike can hide one.
+        const bool cutShort = calls.find("Reservation@12(busy by switch)") != std::string::npos;
         int overlaps = 0;
         for (size_t a = 0; a < state.reservations.size(); ++a)
         {
@@ -1547,7 +1738,10 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
             EXPECT_TRUE(added == 1 && cutShort) << overlaps << " overlaps on an input, and no listing was cut short";
             ++doubleBooked;
             // The loop goes on from a scene without the double booking.
-            state.reservations.pop_back();
+            if (madeNow != state.reservations.end())
+            {
+                state.reservations.erase(madeNow);
+            }
             scene.WriteState(state);
         }
         made += added;
@@ -1579,8 +1773,11 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
                 "double bookings of walks cut alike %d; free programmes %d, of them reserved %d\n",
                 seed, count, busy ? "busy" : "never busy", made, edited, updated, cancelled, doubleBooked,
                 freeProgrammes, freeMade);
-    std::printf("  notices: on time %d, late %d, never %d, another code first %d\n", notices[OnTime], notices[Late],
-                notices[Never], notices[AnotherCodeFirst]);
+    std::printf("  notices: on time %d, late %d, never %d, another code first %d, an earlier answer first %d\n",
+                notices[OnTime], notices[Late], notices[Never], notices[AnotherCodeFirst], notices[EarlierAnswerFirst]);
+    std::printf("  IDs by start %d, listing lagging %d, preset lookups failed %d, inputs busy %d, "
+                "presets recorded %d (each the input its reservation holds)\n",
+                renumbered, lagging, presetsFailed, inputsBusy, presetsRecorded);
     for (const auto& e : ends)
     {
         std::printf("  list end 0x%08lX: %d imports\n", static_cast<unsigned long>(e.first), e.second);

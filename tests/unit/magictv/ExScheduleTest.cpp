@@ -462,10 +462,12 @@ TEST_F(ExScheduleTest, EntryWithoutStationWritesNothing)
 
 // mAgicTV5 answers a busy call as it ends its list, so no listing proves a
 // reservation gone. A line of a reservation the listing lacks stays, unless
-// it certainly names none any more: a one-off reservation that is over, by a
-// listing that can be trusted (two walks in a row agree and lack nothing an
-// earlier walk listed), or the old line of the reservation whose entry is
-// written. A stale line costs a line; a lost one loses its station for good.
+// it certainly names none any more, by a listing that can be trusted (two
+// walks in a row agree and lack nothing an earlier walk listed): a one-off
+// reservation that is over, or the old line of the reservation whose entry is
+// written (without such a listing, a line under its ID may be another
+// reservation's, renumbered). A stale line costs a line; a lost one loses its
+// station for good.
 // Now is 10 April 2009.
 TEST_F(ExScheduleTest, LinesGoOnlyWhenTheyCertainlyNameNoReservation)
 {
@@ -506,7 +508,7 @@ TEST_F(ExScheduleTest, LinesGoOnlyWhenTheyCertainlyNameNoReservation)
         WriteSchedule(ScheduleFile({kLine5, kOver, kFuture, kWeekly, kOld7}));
         EXPECT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &entry));
         EXPECT_EQ(ReadSchedule(), c.trusted ? ScheduleFile({kLine5, kFuture, kWeekly, kEntry7})
-                                            : ScheduleFile({kLine5, kOver, kFuture, kWeekly, kEntry7}));
+                                            : ScheduleFile({kLine5, kOver, kFuture, kWeekly, kOld7, kEntry7}));
     }
 
     // A sweep after a deletion: the deleted reservation's line goes, what

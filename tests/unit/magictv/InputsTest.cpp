@@ -103,7 +103,7 @@ TEST_F(InputsTest, FindsTheInputOfAStation)
     const Case cases[] = {
         {L"読み側テスト局A", 0, 2},
         {L"読み側テスト局B", 1, 1}, // not in the table: the first input
-        {L"読み側テスト局C", 3, 3}, // the last input the search fetched
+        {L"読み側テスト局C", 3, 1}, // no input carries it: the first input
         {strFits, 0, 3},
         {strTooLong, 1, 1},
         {L"", 1, 1},
@@ -117,6 +117,63 @@ TEST_F(InputsTest, FindsTheInputOfAStation)
         EXPECT_EQ(CmAgicTVTestAccess::FindPreset(tv, c.station.c_str(), &info), c.result);
         EXPECT_EQ(info.wChannelNo, c.channelNo);
         EXPECT_EQ(info.dwChannel, 0x0100u + c.channelNo);
+    }
+}
+
+// The inputs list ends at any answer but 0, and a busy mAgicTV5 answers so
+// in the middle of it: a walk cut short must not pass for "no input carries
+// the preset", which would book the first input and record it as the
+// station's. Only a list two walks agree on counts; none at all writes
+// nothing.
+TEST_F(InputsTest, StationsInputComesOnlyFromATrustedInputsList)
+{
+    SetPreset(L"読み側テスト局A", 0x0102);
+    struct Case
+    {
+        const char* name;
+        Switch busy;
+        int result;
+    };
+    const Case cases[] = {
+        {"the first walk's first call busy", FailInputsNext(1), 0},
+        {"two walks busy at once", FailInputsNext(2), 0},
+        {"every first call busy", Fail("_TVP_GetFirstExternalInfo@12", 18), 4},
+        {"every next call busy", Fail("_TVP_GetNextExternalInfo@12", 18), 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteState(Switched(
+            Scene({Input(1, 0x0101, "外部入力1"), Input(2, 0x0102, "外部入力2"), Input(3, 0x0103, "外部入力3")}),
+            {c.busy}));
+        CmAgicTV tv;
+        ASSERT_TRUE(tv.Open(nullptr, 0));
+        tagTVCHANNELINFO info = Untouched();
+        EXPECT_EQ(CmAgicTVTestAccess::FindPreset(tv, L"読み側テスト局A", &info), c.result);
+        if (c.result == 0)
+        {
+            EXPECT_EQ(info.dwChannel, 0x0102u);
+        }
+        else
+        {
+            EXPECT_TRUE(IsUntouched(info));
+            EXPECT_FALSE(tv.StationInputKnown());
+        }
+    }
+
+    // Busy answers at random, anywhere in the walks: the station's own input
+    // or nothing, never another one.
+    for (DWORD dwSeed = 1; dwSeed <= 8; ++dwSeed)
+    {
+        SCOPED_TRACE(dwSeed);
+        WriteState(Switched(
+            Scene({Input(1, 0x0101, "外部入力1"), Input(2, 0x0102, "外部入力2"), Input(3, 0x0103, "外部入力3")}),
+            {FailInputsOneIn(3, dwSeed)}));
+        CmAgicTV tv;
+        ASSERT_TRUE(tv.Open(nullptr, 0));
+        tagTVCHANNELINFO info = Untouched();
+        const int nResult = CmAgicTVTestAccess::FindPreset(tv, L"読み側テスト局A", &info);
+        EXPECT_TRUE(nResult == 0 ? info.dwChannel == 0x0102u : nResult == 4 && IsUntouched(info)) << nResult;
     }
 }
 

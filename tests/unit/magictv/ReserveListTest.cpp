@@ -333,9 +333,10 @@ TEST_F(ReserveListTest, ListsThatNeverEndAreWalkedOnce)
     EXPECT_TRUE(CmAgicTVTestAccess::FindById(tv, 1, &info));
     EXPECT_FALSE(CmAgicTVTestAccess::FindById(tv, 2, &info));
 
-    // The second input is never reached.
+    // The second input is never reached: an inputs list cut by its bound is
+    // no list to book by.
     tagTVCHANNELINFO input = {};
-    EXPECT_EQ(CmAgicTVTestAccess::FindPreset(tv, L"一覧側局4", &input), 3);
+    EXPECT_EQ(CmAgicTVTestAccess::FindPreset(tv, L"一覧側局4", &input), 4);
 }
 
 TEST(RecordWalkTest, TakesNewRecordsUpToTheBound)

@@ -264,6 +264,40 @@ Switch StrayNotify(DWORD dwCode)
     return [dwCode](standin::Switches& s) { s.dwStrayNotify = dwCode; };
 }
 
+Switch FailInputsNext(DWORD dwCalls)
+{
+    return [dwCalls](standin::Switches& s) { s.dwFailInputsNext = dwCalls; };
+}
+
+Switch FailInputsOneIn(DWORD dwOneIn, DWORD dwSeed)
+{
+    return [dwOneIn, dwSeed](standin::Switches& s)
+    {
+        s.dwFailInputsOneIn = dwOneIn;
+        s.dwSeed = dwSeed;
+    };
+}
+
+Switch FailPresetNext(DWORD dwCalls)
+{
+    return [dwCalls](standin::Switches& s) { s.dwFailPresetNext = dwCalls; };
+}
+
+Switch LateNotify(DWORD dwCode)
+{
+    return [dwCode](standin::Switches& s) { s.dwLateNotify = dwCode; };
+}
+
+Switch IdsByStart()
+{
+    return [](standin::Switches& s) { s.bIdsByStart = true; };
+}
+
+Switch ListingDelay(DWORD dwMilliseconds)
+{
+    return [dwMilliseconds](standin::Switches& s) { s.dwListingDelay = dwMilliseconds; };
+}
+
 Switch RepeatNextReservations()
 {
     return [](standin::Switches& s) { s.bRepeatNextReservation = true; };

@@ -75,6 +75,17 @@ Switch ListEnd(DWORD dwCode);
 Switch ListBusy(DWORD dwCode);
 // Every walk over the reservations is met by a notification with this code.
 Switch StrayNotify(DWORD dwCode);
+// The next calls that list the inputs, or look a station's preset up,
+// answer "busy"; or one such call in N does, drawn from the seed.
+Switch FailInputsNext(DWORD dwCalls);
+Switch FailInputsOneIn(DWORD dwOneIn, DWORD dwSeed);
+Switch FailPresetNext(DWORD dwCalls);
+// Every registration is first met by an earlier registration's late answer.
+Switch LateNotify(DWORD dwCode);
+// Reservations numbered by place in start order.
+Switch IdsByStart();
+// A new reservation shows in the listing this long after it was stored.
+Switch ListingDelay(DWORD dwMilliseconds);
 // The reservations' list never ends.
 Switch RepeatNextReservations();
 // The user's changes in "新規予約": the input with that identifier (0: none),

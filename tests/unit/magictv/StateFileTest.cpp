@@ -51,6 +51,13 @@ State EveryKeySet()
     sw.dwListEnd = 0x80004005u;
     sw.dwListBusy = 9;
     sw.dwStrayNotify = 1;
+    sw.dwFailInputsNext = 2;
+    sw.dwFailInputsOneIn = 3;
+    sw.dwFailPresetNext = 4;
+    sw.dwFailPresetOneIn = 6;
+    sw.dwLateNotify = 2;
+    sw.bIdsByStart = true;
+    sw.dwListingDelay = 60000;
     sw.dwEditInput = 0x0102;
     sw.nEditShift = -30;
     sw.nEditEnd = 15;
@@ -77,6 +84,7 @@ State EveryKeySet()
     r.bGenre = 200;
     r.bReserved2 = 255;
     r.bStopped = true;
+    r.dwHiddenUntil = 4294967295;
     standin::Reservation plain;
     plain.dwReserveID = 5;
     state.reservations = {r, plain};
@@ -110,6 +118,13 @@ TEST(StateFileTest, WritesEveryKeyInItsLayoutAndReadsItBack)
         "list-end = 0x80004005",
         "list-busy = 9",
         "stray-notify = 1",
+        "fail-inputs-next = 2",
+        "fail-inputs-one-in = 3",
+        "fail-preset-next = 4",
+        "fail-preset-one-in = 6",
+        "late-notify = 2",
+        "ids-by-start = yes",
+        "listing-delay = 60000",
         "edit-input = 0x0102",
         "edit-shift = -30",
         "edit-end = 15",
@@ -148,6 +163,7 @@ TEST(StateFileTest, WritesEveryKeyInItsLayoutAndReadsItBack)
         "genre = 0",
         "reserved2 = 0",
         "stopped = no",
+        "hidden-until = 0",
         "",
         "[reservation]",
         "id = 12",
@@ -171,6 +187,7 @@ TEST(StateFileTest, WritesEveryKeyInItsLayoutAndReadsItBack)
         "genre = 200",
         "reserved2 = 255",
         "stopped = yes",
+        "hidden-until = 4294967295",
     });
     EXPECT_EQ(FormatState(EveryKeySet()), expected);
 

@@ -232,12 +232,10 @@ TEST_F(WriteTest, SetReserveDlgThatIsNotConfirmedChangesNothing)
         const char* name;
         Switch dialogs;
         Switch answer;
-        bool stored; // by the stand-in, all the same
     };
     const Case cases[] = {
-        {"cancelled, the call answers 3", Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::Return, 3), false},
-        {"cancelled, code 1", Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::Notify, 1), false},
-        {"confirmed, code 5", Dialogs(DialogAnswer::Ok), RegisterOk(Answer::Notify, 5), true},
+        {"cancelled, the call answers 3", Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::Return, 3)},
+        {"cancelled, code 1", Dialogs(DialogAnswer::Cancel), RegisterCancel(Answer::Notify, 1)},
     };
     for (const Case& c : cases)
     {
@@ -256,7 +254,7 @@ TEST_F(WriteTest, SetReserveDlgThatIsNotConfirmedChangesNothing)
         ExpectSameProgram(program, before);
         EXPECT_EQ(ReadSchedule(), ScheduleFile({kLine5}));
         RESERVEINFO info;
-        EXPECT_EQ(Stored(7, info), c.stored);
+        EXPECT_FALSE(Stored(7, info));
     }
 }
 
@@ -479,6 +477,53 @@ TEST_F(WriteTest, RegistrationIsRecordedAsMagicTvStoredIt)
          {StrayNotify(1)},
          L"番組",
          Registration::Made,
+         3,
+         21,
+         0,
+         L"番組",
+         "0007,0003,2009/04/21_21:00,\"書き側局3\"",
+         1,
+         false},
+        // Any other code may be an earlier registration's late answer: the
+        // listing tells, whatever the code.
+        {"confirmed, code 5",
+         {RegisterOk(Answer::Notify, 5)},
+         L"番組",
+         Registration::Made,
+         3,
+         21,
+         0,
+         L"番組",
+         "0007,0003,2009/04/21_21:00,\"書き側局3\"",
+         1,
+         false},
+        {"an earlier registration's late cancel first",
+         {LateNotify(1), NotifyDelay(300)},
+         L"番組",
+         Registration::Made,
+         3,
+         21,
+         0,
+         L"番組",
+         "0007,0003,2009/04/21_21:00,\"書き側局3\"",
+         1,
+         false},
+        // mAgicTV5 lists a new reservation a moment after its answer.
+        {"listed a moment late",
+         {ListingDelay(700), EditNew(4, 30)},
+         L"番組",
+         Registration::Made,
+         4,
+         21,
+         30,
+         L"番組",
+         "0007,0004,2009/04/21_21:30,\"書き側局3\"",
+         1,
+         false},
+        {"listed too late",
+         {ListingDelay(6000)},
+         L"番組",
+         Registration::MadeAsAsked,
          3,
          21,
          0,
@@ -745,6 +790,108 @@ TEST_F(WriteTest, SetReserveRefusesAProgrammeOverlappingOnItsInput)
     RESERVEINFO info;
     EXPECT_FALSE(Stored(7, info));
     EXPECT_FALSE(ScheduleExists());
+}
+
+// A mAgicTV5 may number its reservations by place in start order: a new one
+// before the others takes an ID that was held before. Its code 2 is its own
+// all the same, since the reservation under that ID is the programme asked;
+// the others keep their lines under their new IDs.
+TEST_F(WriteTest, ARegistrationRenumberedIntoAHeldIdIsMade)
+{
+    // Notified, or never: then the listing shows it as new, under an ID held
+    // before but not as it was held.
+    for (const bool notified : {true, false})
+    {
+        SCOPED_TRACE(notified ? "notified" : "never notified");
+        m_tv.Close();
+        standin::Reservation held = Reservation5();
+        held.dwReserveID = 1;
+        Open({Dialogs(DialogAnswer::Ok), IdsByStart(), notified ? Switch() : RegisterOk(Answer::None)}, {held}, 2);
+        WriteSchedule(ScheduleFile({"0001,0003,2009/04/20_21:00,\"書き側局3\""}));
+        m_tv.GetReserveList();
+        ScopedVariable wait(kWaitVariable, L"500");
+        PROGRAMINFO program;
+        Set(program, L"書き側局3", At(2009, 4, 19, 21, 0), At(2009, 4, 19, 22, 0));
+        ASSERT_TRUE(m_tv.SetReserveDlg(&program));
+        EXPECT_EQ(m_tv.LastRegistration(), CmAgicTV::Registration::Made);
+        EXPECT_EQ(program.m_dwReserveID, 1u);
+        EXPECT_EQ(program.m_tStart, At(2009, 4, 19, 21, 0));
+        EXPECT_EQ(ReadSchedule(), ScheduleFile({"0002,0003,2009/04/20_21:00,\"書き側局3\"",
+                                                "0001,0003,2009/04/19_21:00,\"書き側局3\""}));
+    }
+}
+
+// After a renumbering, another reservation's line may carry the ID of the
+// reservation whose line is written: a sweep whose listing could not be
+// trusted keeps it, since it cannot tell whose it is.
+TEST_F(WriteTest, ALineUnderTheWrittenIdIsKeptWhenTheListingCannotBeTrusted)
+{
+    standin::Reservation held = Reservation5();
+    held.dwReserveID = 9;
+    Open({}, {held}, 10);
+    const char kHeldLine[] = "0009,0003,2009/04/20_21:00,\"書き側局3\"";
+    WriteSchedule(ScheduleFile({kHeldLine}));
+
+    // mAgicTV5 renumbered: the held reservation is 3 now, the new one 9; its
+    // list is busy for the whole sweep.
+    standin::State state = ReadState();
+    state.reservations[0].dwReserveID = 3;
+    standin::Reservation made = Reservation({9, 1, 3, "2009-04-21 21:00", "2009-04-21 22:00", 0, nullptr, "番組"});
+    state.reservations.push_back(made);
+    state.switches.dwFailListingNext = 100;
+    WriteState(state);
+    RESERVEINFO info;
+    standin::ToRecord(made, info.m_tvmReserve);
+    info.m_strStation = L"書き側局3";
+    ASSERT_TRUE(CmAgicTVTestAccess::WriteSchedule(m_tv, &info));
+    EXPECT_EQ(ReadSchedule(), ScheduleFile({kHeldLine, "0009,0003,2009/04/21_21:00,\"書き側局3\""}));
+}
+
+// Without a trusted list of mAgicTV5's inputs there is no input to check
+// a programme on, nor to book it on: nothing is asked of mAgicTV5, and the
+// verdict says why.
+TEST_F(WriteTest, NothingIsBookedWithoutATrustedInputsList)
+{
+    for (const char* pszEntry : {"_TVP_GetFirstExternalInfo@12", "_TVP_GetNextExternalInfo@12"})
+    {
+        SCOPED_TRACE(pszEntry);
+        m_tv.Close();
+        ::DeleteFileW((m_strFolder + L"\\calls.log").c_str());
+        Open({Dialogs(DialogAnswer::Ok), CallLog(), Fail(pszEntry, 18)}, {}, 7);
+        PROGRAMINFO program;
+        Set(program, L"書き側局4", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+        PROGRAMINFO match;
+        match = program;
+        EXPECT_EQ(m_tv.FindReserve(&match), CmAgicTV::kReserveNoInput);
+        EXPECT_TRUE(m_tv.InputsUnread());
+        EXPECT_FALSE(m_tv.SetReserveDlg(&program));
+        EXPECT_EQ(m_tv.LastRegistration(), CmAgicTV::Registration::NoInput);
+        EXPECT_FALSE(m_tv.SetReserve(&program));
+        EXPECT_EQ(m_tv.LastRegistration(), CmAgicTV::Registration::NoInput);
+        EXPECT_TRUE(Calls("_TVM_SetReservation@12").empty());
+        EXPECT_TRUE(ReadState().reservations.empty());
+    }
+}
+
+// The collision check and the registration of one programme take one lookup
+// of the station's input: a lookup that failed for the check (the first input
+// checked) and would succeed for the registration must not book the preset's
+// input, where another reservation sits.
+TEST_F(WriteTest, WhatIsCheckedIsWhatIsBooked)
+{
+    standin::Reservation other = Reservation({5, 2, 4, "2009-04-21 21:00", "2009-04-21 22:00", 0, nullptr, "他局"});
+    Open({Dialogs(DialogAnswer::Ok), FailPresetNext(1)}, {other}, 7);
+    PROGRAMINFO program;
+    Set(program, L"書き側局4", At(2009, 4, 21, 21, 0), At(2009, 4, 21, 22, 0));
+    PROGRAMINFO match;
+    match = program;
+    ASSERT_EQ(m_tv.FindReserve(&match), CmAgicTV::kReserveFree);
+    EXPECT_EQ(match.m_dwChannel, 3u);
+    ASSERT_TRUE(m_tv.SetReserveDlg(&program));
+    EXPECT_FALSE(m_tv.StationInputKnown());
+    RESERVEINFO info;
+    ASSERT_TRUE(Stored(7, info));
+    EXPECT_EQ(info.m_tvmReserve.ChannelInfo.dwChannel, 3u);
 }
 
 // A station whose preset names an input that no input carries is checked and
