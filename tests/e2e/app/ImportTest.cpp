@@ -213,6 +213,49 @@ std::wstring Quoted(const std::wstring& path)
     return L"\"" + path + L"\"";
 }
 
+// How long the later starts of a round took to end, those that ended, in
+// order.
+struct LaterStartTimes
+{
+    std::vector<ULONGLONG> took;
+    int nEnded = 0;
+    ULONGLONG Median() const { return took.empty() ? 0 : took[took.size() / 2]; }
+    ULONGLONG Slowest() const { return took.empty() ? 0 : took.back(); }
+};
+
+// Starts a later copy for each of paths[1] to paths[starts], as a browser
+// does, into later, and waits until they have ended, at most five seconds
+// past boundMs.
+LaterStartTimes StartLaterCopies(Scene& scene, const std::vector<std::wstring>& paths, int starts, ULONGLONG boundMs,
+                                 std::vector<std::unique_ptr<ui::Process>>& later)
+{
+    std::vector<ULONGLONG> started;
+    for (int i = 1; i <= starts; ++i)
+    {
+        later.push_back(std::make_unique<ui::Process>());
+        started.push_back(::GetTickCount64());
+        EXPECT_TRUE(scene.Start(*later.back(), Quoted(paths[static_cast<size_t>(i)])));
+    }
+    LaterStartTimes times;
+    std::vector<bool> ended(later.size(), false);
+    const ULONGLONG waitUntil = ::GetTickCount64() + boundMs + 5000;
+    while (::GetTickCount64() < waitUntil && std::find(ended.begin(), ended.end(), false) != ended.end())
+    {
+        for (size_t i = 0; i < later.size(); ++i)
+        {
+            if (!ended[i] && later[i]->WaitForExit(0))
+            {
+                ended[i] = true;
+                times.took.push_back(::GetTickCount64() - started[i]);
+            }
+        }
+        ::Sleep(10);
+    }
+    times.nEnded = static_cast<int>(times.took.size());
+    std::sort(times.took.begin(), times.took.end());
+    return times;
+}
+
 // The variable with which the programs started wait this long for mAgicTV5's
 // answer to a registration, not their full bound.
 const wchar_t kRegistrationWaitVariable[] = L"YORVANE_REGISTRATION_WAIT_MS";
@@ -1991,32 +2034,9 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
         ASSERT_NE(ui::WaitForWindow(kNewReservationTitle, kWindowTimeoutMs), nullptr) << "no 新規予約 window";
 
         std::vector<std::unique_ptr<ui::Process>> later;
-        std::vector<ULONGLONG> started;
-        for (int i = 1; i <= starts; ++i)
-        {
-            later.push_back(std::make_unique<ui::Process>());
-            started.push_back(::GetTickCount64());
-            EXPECT_TRUE(scene.Start(*later.back(), Quoted(paths[static_cast<size_t>(i)])));
-        }
-        std::vector<ULONGLONG> took(later.size(), 0);
-        std::vector<bool> ended(later.size(), false);
-        const ULONGLONG waitUntil = ::GetTickCount64() + laterBoundMs + 5000;
-        while (::GetTickCount64() < waitUntil && std::find(ended.begin(), ended.end(), false) != ended.end())
-        {
-            for (size_t i = 0; i < later.size(); ++i)
-            {
-                if (!ended[i] && later[i]->WaitForExit(0))
-                {
-                    ended[i] = true;
-                    took[i] = ::GetTickCount64() - started[i];
-                }
-            }
-            ::Sleep(10);
-        }
-        const int endedCount = static_cast<int>(std::count(ended.begin(), ended.end(), true));
-        const ULONGLONG slowest = endedCount ? *std::max_element(took.begin(), took.end()) : 0;
-        EXPECT_EQ(endedCount, starts) << "later starts still running";
-        EXPECT_LT(slowest, laterBoundMs);
+        const LaterStartTimes times = StartLaterCopies(scene, paths, starts, laterBoundMs, later);
+        EXPECT_EQ(times.nEnded, starts) << "later starts still running";
+        EXPECT_LT(times.Slowest(), laterBoundMs);
 
         // The running copy imports every file in turn, each sitting in
         // mAgicTV5's window for the delay.
@@ -2061,11 +2081,10 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
         EXPECT_EQ(std::count(ends.begin(), ends.end(), 0), copyMessages)
             << "a file became neither a reservation nor a message";
 
-        std::sort(took.begin(), took.end());
-        std::cout << "round " << round << ": " << endedCount << " later starts ended of " << starts
-                  << "; their time to end: median " << (took.empty() ? 0 : took[took.size() / 2]) << " ms, slowest "
-                  << slowest << " ms; " << reserved << " reservations, " << messages << " messages of " << starts + 1
-                  << " files; round took " << ::GetTickCount64() - roundStart << " ms" << std::endl;
+        std::cout << "round " << round << ": " << times.nEnded << " later starts ended of " << starts
+                  << "; their time to end: median " << times.Median() << " ms, slowest " << times.Slowest() << " ms; "
+                  << reserved << " reservations, " << messages << " messages of " << starts + 1 << " files; round took "
+                  << ::GetTickCount64() - roundStart << " ms" << std::endl;
     }
 }
 
@@ -2194,32 +2213,9 @@ TEST_F(ImportTest, LaterStartsWhileTheRunningCopyIsBusyOrHungLoseNoFile)
             ::Sleep(1000);
 
             std::vector<std::unique_ptr<ui::Process>> later;
-            std::vector<ULONGLONG> started;
-            for (int i = 1; i <= starts; ++i)
-            {
-                later.push_back(std::make_unique<ui::Process>());
-                started.push_back(::GetTickCount64());
-                EXPECT_TRUE(scene.Start(*later.back(), Quoted(paths[static_cast<size_t>(i)])));
-            }
-            std::vector<ULONGLONG> took(later.size(), 0);
-            std::vector<bool> ended(later.size(), false);
-            const ULONGLONG waitUntil = ::GetTickCount64() + laterBoundMs + 5000;
-            while (::GetTickCount64() < waitUntil && std::find(ended.begin(), ended.end(), false) != ended.end())
-            {
-                for (size_t i = 0; i < later.size(); ++i)
-                {
-                    if (!ended[i] && later[i]->WaitForExit(0))
-                    {
-                        ended[i] = true;
-                        took[i] = ::GetTickCount64() - started[i];
-                    }
-                }
-                ::Sleep(10);
-            }
-            const int endedCount = static_cast<int>(std::count(ended.begin(), ended.end(), true));
-            const ULONGLONG slowest = endedCount ? *std::max_element(took.begin(), took.end()) : 0;
-            EXPECT_EQ(endedCount, starts) << "later starts still running";
-            EXPECT_LT(slowest, laterBoundMs);
+            const LaterStartTimes times = StartLaterCopies(scene, paths, starts, laterBoundMs, later);
+            EXPECT_EQ(times.nEnded, starts) << "later starts still running";
+            EXPECT_LT(times.Slowest(), laterBoundMs);
 
             // What is left in mAgicTV5 goes quickly now; the call the running
             // copy is in keeps the delay it found.
@@ -2296,13 +2292,12 @@ TEST_F(ImportTest, LaterStartsWhileTheRunningCopyIsBusyOrHungLoseNoFile)
             EXPECT_GT(queued, 0) << "no later start left its file for later: the scene shows nothing";
             EXPECT_TRUE(handoff::TakeQueuedFiles(Scene::QueueFolder().c_str()).empty()) << "files left in the queue";
 
-            std::sort(took.begin(), took.end());
             std::cout << "round " << round
                       << (hung ? ", hung and ended" : ", blocked " + std::to_string(delayMs) + " ms") << ": "
-                      << endedCount << " of " << starts << " later starts ended, median "
-                      << (took.empty() ? 0 : took[took.size() / 2]) << " ms, slowest " << slowest << " ms; " << queued
-                      << " left for later, " << lost << " not handed over; " << reserved << " reservations of "
-                      << (countedEnd - counted) << " files, " << copyMessages << " messages of the copies"
+                      << times.nEnded << " of " << starts << " later starts ended, median " << times.Median()
+                      << " ms, slowest " << times.Slowest() << " ms; " << queued << " left for later, " << lost
+                      << " not handed over; " << reserved << " reservations of " << (countedEnd - counted) << " files, "
+                      << copyMessages << " messages of the copies"
                       << (hung ? (ends[0] ? "; the ended copy's own file reserved" : "; the ended copy's own file lost")
                                : "")
                       << std::endl;
