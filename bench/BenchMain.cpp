@@ -1,4 +1,4 @@
-// yorvane_bench.exe [--startup-runs N] [--decision-runs N] [--part a|b|c]:
+// yorvane_bench.exe [--startup-runs N] [--decision-runs N] [--part a|b|c|d]:
 // the benchmark of scripts/bench. Prints each figure beside its goal (with
 // --part, only that part's; (b) then relates its figure to a start-up of
 // Yorvane.exe measured alone); exits non-zero only when a measurement could
@@ -57,11 +57,33 @@ double PrintStartup(int nRuns)
                 startup.dFloor * 1e3, startup.dFloorFastest * 1e3);
     std::printf("    minimal program, the same message box             %8.1f ms   (fastest run %.1f ms)\n",
                 startup.dMinimal * 1e3, startup.dMinimalFastest * 1e3);
+    const double dFastestToFloor = startup.dYorvaneFastest / startup.dFloorFastest;
     std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dToFloor,
                 Verdict(dToFloor <= 1.10));
+    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestToFloor,
+                Verdict(dFastestToFloor <= 1.10));
     std::printf("    ratio to the minimal program %.3f\n\n", dToMinimal);
     std::fflush(stdout);
     return startup.dYorvane;
+}
+
+// (d): a colliding import against the floor that walks the list once.
+void PrintCollision(int nRuns)
+{
+    std::printf("(d) Scale: time to the collision message, medians of %d runs of each, alternated\n", nRuns);
+    std::fflush(stdout);
+    const bench::CollisionFigures figures = bench::MeasureCollision(nRuns);
+    const double dRatio = figures.dYorvane / figures.dFloor;
+    const double dFastestRatio = figures.dYorvaneFastest / figures.dFloorFastest;
+    std::printf("    Yorvane.exe, a programme colliding at %d        %8.1f ms   (fastest run %.1f ms)\n",
+                figures.nReservations, figures.dYorvane * 1e3, figures.dYorvaneFastest * 1e3);
+    std::printf("    floor: mAgicTV5 opened, the list walked once      %8.1f ms   (fastest run %.1f ms)\n",
+                figures.dFloor * 1e3, figures.dFloorFastest * 1e3);
+    std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dRatio,
+                Verdict(dRatio <= 1.10));
+    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n\n", dFastestRatio,
+                Verdict(dFastestRatio <= 1.10));
+    std::fflush(stdout);
 }
 
 // (b): the decision path and its growth; its share of the start-up when that
@@ -183,6 +205,10 @@ int wmain(int argc, wchar_t** argv)
         if (wanted(L"c"))
         {
             PrintWait();
+        }
+        if (wanted(L"d"))
+        {
+            PrintCollision(nStartupRuns);
         }
     }
     catch (const std::exception& e)

@@ -1,4 +1,4 @@
-// The benchmark's three parts. Each prints nothing; BenchMain prints their
+// The benchmark's four parts. Each prints nothing; BenchMain prints their
 // figures beside the goals.
 #pragma once
 
@@ -24,6 +24,22 @@ struct StartupFigures
     int nRuns = 0;
 };
 StartupFigures MeasureStartup(int nRuns);
+
+// Time from the start of a program to its first message box, in seconds:
+// Yorvane.exe importing a programme that collides with the last of 1,000
+// reservations (as many lines in ExSchedule.dat) against floor_collision.exe
+// (mAgicTV5's two libraries loaded, both connections opened, the list walked
+// once), started alternately; medians and fastest runs.
+struct CollisionFigures
+{
+    int nReservations = 0;
+    double dYorvane = 0;
+    double dFloor = 0;
+    double dYorvaneFastest = 0;
+    double dFloorFastest = 0;
+    int nRuns = 0;
+};
+CollisionFigures MeasureCollision(int nRuns);
 
 // GetReserveList and FindReserve, in-process against the stand-in, with n
 // reservations and n lines in ExSchedule.dat: the median of repeated runs, in
