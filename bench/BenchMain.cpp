@@ -43,6 +43,25 @@ int Number(int argc, wchar_t** argv, const wchar_t* pszName, int nDefault)
     return pszValue != nullptr ? std::wcstol(pszValue, nullptr, 10) : nDefault;
 }
 
+// Where Yorvane.exe's time went: each timing mark's median time after the
+// start, and the time since the mark before; the box as the benchmark saw it.
+void PrintMarks(const char* pszProgram, const std::vector<bench::TimingMark>& marks, double dBox)
+{
+    if (marks.empty())
+    {
+        return;
+    }
+    std::printf("    where %s's time goes (median time after its start, and since the mark before):\n", pszProgram);
+    double dPrevious = 0;
+    for (const bench::TimingMark& mark : marks)
+    {
+        std::printf("      %-20s %8.1f ms  %+8.1f ms\n", mark.strName.c_str(), mark.dSeconds * 1e3,
+                    (mark.dSeconds - dPrevious) * 1e3);
+        dPrevious = mark.dSeconds;
+    }
+    std::printf("      %-20s %8.1f ms  %+8.1f ms\n", "box on screen", dBox * 1e3, (dBox - dPrevious) * 1e3);
+}
+
 // (a): the start-up ratio; Yorvane.exe's median time, for (b).
 double PrintStartup(int nRuns)
 {
@@ -62,7 +81,10 @@ double PrintStartup(int nRuns)
                 Verdict(dToFloor <= 1.10));
     std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestToFloor,
                 Verdict(dFastestToFloor <= 1.10));
-    std::printf("    ratio to the minimal program %.3f\n\n", dToMinimal);
+    std::printf("    ratio to the minimal program %.3f\n", dToMinimal);
+    PrintMarks("Yorvane.exe", startup.marks, startup.dYorvane);
+    PrintMarks("the floor", startup.floorMarks, startup.dFloor);
+    std::printf("\n");
     std::fflush(stdout);
     return startup.dYorvane;
 }
@@ -81,8 +103,11 @@ void PrintCollision(int nRuns)
                 figures.dFloor * 1e3, figures.dFloorFastest * 1e3);
     std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dRatio,
                 Verdict(dRatio <= 1.10));
-    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n\n", dFastestRatio,
+    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestRatio,
                 Verdict(dFastestRatio <= 1.10));
+    PrintMarks("Yorvane.exe", figures.marks, figures.dYorvane);
+    PrintMarks("the floor", figures.floorMarks, figures.dFloor);
+    std::printf("\n");
     std::fflush(stdout);
 }
 

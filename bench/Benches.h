@@ -2,10 +2,19 @@
 // figures beside the goals.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace bench
 {
+
+// A timing mark of Yorvane.exe's benchmark build: its median time after the
+// program's start, in seconds.
+struct TimingMark
+{
+    std::string strName;
+    double dSeconds;
+};
 
 // Time from the start of a program to its first message box, in seconds: the
 // medians of Yorvane.exe importing a programme that is over, of
@@ -22,6 +31,8 @@ struct StartupFigures
     double dMinimalFastest = 0;
     double dFloorFastest = 0;
     int nRuns = 0;
+    std::vector<TimingMark> marks; // Yorvane.exe's, in their order
+    std::vector<TimingMark> floorMarks;
 };
 StartupFigures MeasureStartup(int nRuns);
 
@@ -38,6 +49,8 @@ struct CollisionFigures
     double dYorvaneFastest = 0;
     double dFloorFastest = 0;
     int nRuns = 0;
+    std::vector<TimingMark> marks; // Yorvane.exe's, in their order
+    std::vector<TimingMark> floorMarks;
 };
 CollisionFigures MeasureCollision(int nRuns);
 

@@ -6,6 +6,7 @@
 // reads no file and compares nothing.
 #include "BesideLibrary.h"
 
+#include "afx/TimingMarks.h"
 #include "magictv/VendorApi.h"
 
 namespace
@@ -17,6 +18,7 @@ void CALLBACK Notified(int, DWORD) {}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
 {
+    afx::TimingMark("entry");
     HMODULE hTvpAcs = bench::LoadBeside(L"TvpAcs.dll");
     HMODULE hTvmCtl = bench::LoadBeside(L"TvmCtl.dll");
     auto pfnTvpOpen = tv::GetEntry<tv::TvpOpen>(hTvpAcs);
@@ -36,6 +38,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     {
         return 1;
     }
+    afx::TimingMark("opened");
     tagTVMRESERVEINFO record = {};
     DWORD dwPosition = 0;
     int nListed = 0;
@@ -44,6 +47,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     {
         ++nListed;
     }
+    afx::TimingMark("listed");
+    afx::TimingMark("message box");
     ::MessageBoxW(nullptr, L"予約重複等でmAgicTV5に予約できません。", L"Yorvane", MB_ICONINFORMATION);
     pfnTvmClose(hTvm, 0);
     pfnTvpClose(&hTvp);

@@ -4,6 +4,7 @@
 // the message box Yorvane.exe shows. It reads no file and decides nothing.
 #include "BesideLibrary.h"
 
+#include "afx/TimingMarks.h"
 #include "magictv/VendorApi.h"
 
 namespace
@@ -15,6 +16,7 @@ void CALLBACK Notified(int, DWORD) {}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
 {
+    afx::TimingMark("entry");
     HMODULE hTvpAcs = bench::LoadBeside(L"TvpAcs.dll");
     HMODULE hTvmCtl = bench::LoadBeside(L"TvmCtl.dll");
     auto pfnTvpOpen = tv::GetEntry<tv::TvpOpen>(hTvpAcs);
@@ -31,8 +33,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     {
         return 1;
     }
+    afx::TimingMark("opened");
     pfnTvmClose(hTvm, 0);
     pfnTvpClose(&hTvp);
+    afx::TimingMark("message box");
     ::MessageBoxW(nullptr, L"予約内時間が過ぎています。", L"Yorvane", MB_ICONINFORMATION);
     ::FreeLibrary(hTvmCtl);
     ::FreeLibrary(hTvpAcs);

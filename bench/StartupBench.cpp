@@ -9,7 +9,10 @@
 #include "BenchScene.h"
 #include "Benches.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace bench
@@ -60,14 +63,18 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
 
 // Starts the command line in the folder, waits for its message box showing
 // the text, answers it and waits for the program to end; the seconds to the
-// box, and the program's exit code when asked for.
+// box, and the program's exit code and start when asked for.
 double TimeToMessageBox(std::wstring commandLine, const std::wstring& folder, const wchar_t* pszText,
-                        DWORD* pdwExitCode = nullptr)
+                        DWORD* pdwExitCode = nullptr, double* pdStarted = nullptr)
 {
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     const double dStart = Seconds();
+    if (pdStarted != nullptr)
+    {
+        *pdStarted = dStart;
+    }
     if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
     {
         throw std::runtime_error("a program of the start-up benchmark does not start");
@@ -127,6 +134,84 @@ std::string OverProgramme()
     return Programme(start, AddMinutes(start, 60));
 }
 
+// The timing marks of one program's runs: the benchmark's build writes them,
+// when a run ends, to the file the environment names.
+class MarkFile
+{
+public:
+    MarkFile(const BenchScene& scene, const wchar_t* pszName) : m_path(scene.Folder() + pszName + L".marks") {}
+    MarkFile(const MarkFile&) = delete;
+    MarkFile& operator=(const MarkFile&) = delete;
+
+    // Times a run of the program and takes its marks, as seconds after its
+    // start, to those of the runs before.
+    double Time(const std::wstring& commandLine, const std::wstring& folder, const wchar_t* pszText,
+                DWORD* pdwExitCode = nullptr)
+    {
+        ::DeleteFileW(m_path.c_str());
+        ::SetEnvironmentVariableW(L"YORVANE_TIMING_MARKS_FILE", m_path.c_str());
+        double dStarted = 0;
+        double dSeconds = 0;
+        try
+        {
+            dSeconds = TimeToMessageBox(commandLine, folder, pszText, pdwExitCode, &dStarted);
+        }
+        catch (...)
+        {
+            ::SetEnvironmentVariableW(L"YORVANE_TIMING_MARKS_FILE", nullptr);
+            throw;
+        }
+        ::SetEnvironmentVariableW(L"YORVANE_TIMING_MARKS_FILE", nullptr);
+        LARGE_INTEGER frequency;
+        ::QueryPerformanceFrequency(&frequency);
+        FILE* pFile = _wfopen(m_path.c_str(), L"r");
+        if (pFile == nullptr)
+        {
+            return dSeconds;
+        }
+        // "name counter": the name may hold spaces.
+        char szLine[128];
+        while (std::fgets(szLine, sizeof szLine, pFile) != nullptr)
+        {
+            char* pszSpace = std::strrchr(szLine, ' ');
+            if (pszSpace == nullptr)
+            {
+                continue;
+            }
+            *pszSpace = '\0';
+            const char* szName = szLine;
+            const long long llCounter = std::strtoll(pszSpace + 1, nullptr, 10);
+            const double dAt = static_cast<double>(llCounter) / static_cast<double>(frequency.QuadPart) - dStarted;
+            auto found = std::find_if(m_marks.begin(), m_marks.end(),
+                                      [&](const std::pair<std::string, std::vector<double>>& mark)
+                                      { return mark.first == szName; });
+            if (found == m_marks.end())
+            {
+                m_marks.emplace_back(szName, std::vector<double>());
+                found = m_marks.end() - 1;
+            }
+            found->second.push_back(dAt);
+        }
+        std::fclose(pFile);
+        return dSeconds;
+    }
+
+    // Each mark's median time after the start, in the order the marks came.
+    std::vector<TimingMark> Medians() const
+    {
+        std::vector<TimingMark> medians;
+        for (const auto& mark : m_marks)
+        {
+            medians.push_back({mark.first, Median(mark.second)});
+        }
+        return medians;
+    }
+
+private:
+    std::wstring m_path;
+    std::vector<std::pair<std::string, std::vector<double>>> m_marks;
+};
+
 // Yorvane.exe, mAgicTV5's libraries and the floors copied into the scene's
 // folder, as users install them: the stand-in beside the program. The folder.
 std::wstring InstallInScene(const BenchScene& scene)
@@ -159,6 +244,8 @@ StartupFigures MeasureStartup(int nRuns)
     const std::wstring yorvane = L"\"" + app + L"Yorvane.exe\" \"" + file + L"\"";
     const std::wstring minimal = L"\"" + app + L"minimal_messagebox.exe\"";
     const std::wstring floor = L"\"" + app + L"floor_import.exe\"";
+    MarkFile marks(scene, L"Yorvane");
+    MarkFile floorMarks(scene, L"floor");
     TimeToMessageBox(yorvane, scene.Folder(), kOverText); // warm-up
     TimeToMessageBox(minimal, scene.Folder(), kOverText);
     TimeToMessageBox(floor, scene.Folder(), kOverText);
@@ -167,9 +254,9 @@ StartupFigures MeasureStartup(int nRuns)
     std::vector<double> floorTimes;
     for (int nRun = 0; nRun < nRuns; ++nRun)
     {
-        yorvaneTimes.push_back(TimeToMessageBox(yorvane, scene.Folder(), kOverText));
+        yorvaneTimes.push_back(marks.Time(yorvane, scene.Folder(), kOverText));
         minimalTimes.push_back(TimeToMessageBox(minimal, scene.Folder(), kOverText));
-        floorTimes.push_back(TimeToMessageBox(floor, scene.Folder(), kOverText));
+        floorTimes.push_back(floorMarks.Time(floor, scene.Folder(), kOverText));
     }
     StartupFigures figures;
     figures.dYorvane = Median(yorvaneTimes);
@@ -179,6 +266,8 @@ StartupFigures MeasureStartup(int nRuns)
     figures.dMinimalFastest = Fastest(minimalTimes);
     figures.dFloorFastest = Fastest(floorTimes);
     figures.nRuns = nRuns;
+    figures.marks = marks.Medians();
+    figures.floorMarks = floorMarks.Medians();
     return figures;
 }
 
@@ -199,10 +288,12 @@ CollisionFigures MeasureCollision(int nRuns)
 
     const std::wstring yorvane = L"\"" + app + L"Yorvane.exe\" \"" + file + L"\"";
     const std::wstring floor = L"\"" + app + L"floor_collision.exe\"";
+    MarkFile marks(scene, L"Yorvane");
+    MarkFile floorMarks(scene, L"floor");
     const auto timeFloor = [&]
     {
         DWORD dwListed = 0;
-        const double dSeconds = TimeToMessageBox(floor, scene.Folder(), kCollisionText, &dwListed);
+        const double dSeconds = floorMarks.Time(floor, scene.Folder(), kCollisionText, &dwListed);
         if (dwListed != static_cast<DWORD>(n))
         {
             throw std::runtime_error("the walking floor did not list every reservation");
@@ -215,7 +306,7 @@ CollisionFigures MeasureCollision(int nRuns)
     std::vector<double> floorTimes;
     for (int nRun = 0; nRun < nRuns; ++nRun)
     {
-        yorvaneTimes.push_back(TimeToMessageBox(yorvane, scene.Folder(), kCollisionText));
+        yorvaneTimes.push_back(marks.Time(yorvane, scene.Folder(), kCollisionText));
         floorTimes.push_back(timeFloor());
     }
     CollisionFigures figures;
@@ -225,6 +316,8 @@ CollisionFigures MeasureCollision(int nRuns)
     figures.dYorvaneFastest = Fastest(yorvaneTimes);
     figures.dFloorFastest = Fastest(floorTimes);
     figures.nRuns = nRuns;
+    figures.marks = marks.Medians();
+    figures.floorMarks = floorMarks.Medians();
     return figures;
 }
 
