@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <bcrypt.h>
+#include <commctrl.h>
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -30,12 +31,19 @@ namespace
 const wchar_t kShell32[] = L"shell32.dll";
 const wchar_t kOle32[] = L"ole32.dll";
 const wchar_t kBcrypt[] = L"bcrypt.dll";
+const wchar_t kComctl32[] = L"comctl32.dll";
 
 // The library from the system folder only, never from a folder the program
 // was started in; null when it cannot be loaded. A library once loaded stays
 // for the life of the process, as an imported one does.
 HMODULE SystemLibrary(const wchar_t* pszName)
 {
+    if (pszName == kComctl32)
+    {
+        // By name: the version the program's manifest asks for (common
+        // controls 6) lives outside the system folder.
+        return ::LoadLibraryW(pszName);
+    }
     wchar_t szFolder[MAX_PATH] = {};
     const UINT cch = ::GetSystemDirectoryW(szFolder, MAX_PATH);
     if (cch == 0 || cch >= MAX_PATH)
@@ -87,6 +95,7 @@ HRESULT WINAPI LateCoCreateInstance(REFCLSID clsid, LPUNKNOWN pOuter, DWORD dwCo
 HRESULT WINAPI LateCoInitializeEx(LPVOID pReserved, DWORD dwCoInit);
 void WINAPI LateCoTaskMemFree(LPVOID pv);
 void WINAPI LateCoUninitialize();
+BOOL WINAPI LateInitCommonControlsEx(const INITCOMMONCONTROLSEX* pInit);
 
 } // namespace
 
@@ -99,6 +108,7 @@ LATE_IMPORT_POINTER(CoCreateInstance, 20);
 LATE_IMPORT_POINTER(CoInitializeEx, 8);
 LATE_IMPORT_POINTER(CoTaskMemFree, 4);
 LATE_IMPORT_POINTER(CoUninitialize, 0);
+LATE_IMPORT_POINTER(InitCommonControlsEx, 4);
 
 namespace
 {
@@ -146,6 +156,11 @@ void WINAPI LateCoTaskMemFree(LPVOID pv)
 void WINAPI LateCoUninitialize()
 {
     Bind(g_pfnLateCoUninitialize, kOle32, "CoUninitialize")();
+}
+
+BOOL WINAPI LateInitCommonControlsEx(const INITCOMMONCONTROLSEX* pInit)
+{
+    return Bind(g_pfnLateInitCommonControlsEx, kComctl32, "InitCommonControlsEx")(pInit);
 }
 
 decltype(&::SHGetKnownFolderPath) g_pfnSHGetKnownFolderPath = nullptr;
