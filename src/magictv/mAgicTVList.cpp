@@ -9,6 +9,7 @@
 #include "magictv/mAgicTV.h"
 
 #include "afx/Exception.h"
+#include "afx/TimingMarks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,48 +68,57 @@ void SetDate(SYSTEMTIME& st, CTime tTime)
 
 CObList* CmAgicTV::GetReserveList()
 {
+    afx::TimingMark("listing");
     m_seenReservations.clear();
     _ClearReserve();
     m_pReserveList = new CObList(10);
 
-    // The schedule file is read once, when the first reservation comes. One
-    // that cannot be read holds no line: every station empty, every kind 0.
-    magictv::ScheduleIndex schedule;
-    bool bScheduleRead = false;
+    // The walks only gather mAgicTV5's records; those of the walk that
+    // settled the list are converted, once each. Converting costs more than
+    // walking, and every walk but the last is thrown away.
+    std::vector<tagTVMRESERVEINFO> records;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            if (!bScheduleRead)
-            {
-                bScheduleRead = true;
-                schedule.Read(_GetExScheduleName());
-            }
-            _LookUpExSchedule(schedule, pWork);
-            std::unique_ptr<PROGRAMINFO> pProgram(new PROGRAMINFO);
-            try
-            {
-                _GetReservationDate(pWork);
-                _SetProgramInfo(pProgram.get(), pWork);
-            }
-            catch (const CAtlException&)
-            {
-                // A start or end the calendar refuses: the reservation has no
-                // time that a programme could match or collide with.
-                return true;
-            }
-            m_pReserveList->AddTail(magictv::ToElement(pProgram.release()));
+            records.push_back(pWork->m_tvmReserve);
             return true;
         },
-        [&]
-        {
-            _ClearReserve();
-            m_pReserveList = new CObList(10);
-        });
+        [&] { records.clear(); });
     m_bListWhole = end == WalkEnd::Listed;
+    afx::TimingMark("walked");
+
+    // The schedule file is read only when there is a reservation. One that
+    // cannot be read holds no line: every station empty, every kind 0.
+    magictv::ScheduleIndex schedule;
+    if (!records.empty())
+    {
+        schedule.Read(_GetExScheduleName());
+    }
+    RESERVEINFO work;
+    for (const tagTVMRESERVEINFO& record : records)
+    {
+        work.m_tvmReserve = record;
+        _LookUpExSchedule(schedule, &work);
+        std::unique_ptr<PROGRAMINFO> pProgram(new PROGRAMINFO);
+        try
+        {
+            _GetReservationDate(&work);
+            _SetProgramInfo(pProgram.get(), &work);
+        }
+        catch (const CAtlException&)
+        {
+            // A start or end the calendar refuses: the reservation has no
+            // time that a programme could match or collide with.
+            continue;
+        }
+        m_pReserveList->AddTail(magictv::ToElement(pProgram.release()));
+    }
+    afx::TimingMark("converted");
     if (!m_pReserveList->IsEmpty())
     {
         _SortReserve();
     }
+    afx::TimingMark("listed");
     return m_pReserveList;
 }
 
