@@ -1,8 +1,10 @@
-// The functions of shell32.dll, ole32.dll and bcrypt.dll that the program
-// calls, each bound at its first call rather than by the system's loader
-// before the program's first line. Loading shell32.dll (with what it loads in
-// turn), ole32.dll and bcrypt.dll costs every start several milliseconds, and
-// a start with one file, as a browser passes it, calls none of them.
+// The functions of shell32.dll, ole32.dll, bcrypt.dll and comctl32.dll that
+// the program calls, each bound at its first call rather than by the system's
+// loader before the program's first line. Loading shell32.dll (with what it
+// loads in turn), ole32.dll and bcrypt.dll costs every start several
+// milliseconds, and a start with one file, as a browser passes it, calls none
+// of them; comctl32.dll every start needs, but only once it makes its first
+// window.
 //
 // Most of them the headers declare as imported: a call goes through the
 // pointer named __imp_<name> (on x86 __imp__<name>@<argument bytes>). This
