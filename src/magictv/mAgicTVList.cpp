@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -75,8 +76,9 @@ CObList* CmAgicTV::GetReserveList()
 
     // The walks only gather mAgicTV5's records; those of the walk that
     // settled the list are converted, once each. Converting costs more than
-    // walking, and every walk but the last is thrown away.
-    std::vector<tagTVMRESERVEINFO> records;
+    // walking, and every walk but the last is thrown away. A deque keeps each
+    // record where it was first put: growing never copies them again.
+    std::deque<tagTVMRESERVEINFO> records;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
