@@ -1,4 +1,4 @@
-// yorvane_bench.exe [--startup-runs N] [--decision-runs N] [--part a|b|c]:
+// yorvane_bench.exe [--startup-runs N] [--decision-runs N] [--part a|b|c|d]:
 // the benchmark of scripts/bench. Prints each figure beside its goal (with
 // --part, only that part's; (b) then relates its figure to a start-up of
 // Yorvane.exe measured alone); exits non-zero only when a measurement could
@@ -43,6 +43,25 @@ int Number(int argc, wchar_t** argv, const wchar_t* pszName, int nDefault)
     return pszValue != nullptr ? std::wcstol(pszValue, nullptr, 10) : nDefault;
 }
 
+// Where Yorvane.exe's time went: each timing mark's median time after the
+// start, and the time since the mark before; the box as the benchmark saw it.
+void PrintMarks(const char* pszProgram, const std::vector<bench::TimingMark>& marks, double dBox)
+{
+    if (marks.empty())
+    {
+        return;
+    }
+    std::printf("    where %s's time goes (median time after its start, and since the mark before):\n", pszProgram);
+    double dPrevious = 0;
+    for (const bench::TimingMark& mark : marks)
+    {
+        std::printf("      %-20s %8.1f ms  %+8.1f ms\n", mark.strName.c_str(), mark.dSeconds * 1e3,
+                    (mark.dSeconds - dPrevious) * 1e3);
+        dPrevious = mark.dSeconds;
+    }
+    std::printf("      %-20s %8.1f ms  %+8.1f ms\n", "box on screen", dBox * 1e3, (dBox - dPrevious) * 1e3);
+}
+
 // (a): the start-up ratio; Yorvane.exe's median time, for (b).
 double PrintStartup(int nRuns)
 {
@@ -57,11 +76,39 @@ double PrintStartup(int nRuns)
                 startup.dFloor * 1e3, startup.dFloorFastest * 1e3);
     std::printf("    minimal program, the same message box             %8.1f ms   (fastest run %.1f ms)\n",
                 startup.dMinimal * 1e3, startup.dMinimalFastest * 1e3);
+    const double dFastestToFloor = startup.dYorvaneFastest / startup.dFloorFastest;
     std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dToFloor,
                 Verdict(dToFloor <= 1.10));
-    std::printf("    ratio to the minimal program %.3f\n\n", dToMinimal);
+    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestToFloor,
+                Verdict(dFastestToFloor <= 1.10));
+    std::printf("    ratio to the minimal program %.3f\n", dToMinimal);
+    PrintMarks("Yorvane.exe", startup.marks, startup.dYorvane);
+    PrintMarks("the floor", startup.floorMarks, startup.dFloor);
+    std::printf("\n");
     std::fflush(stdout);
     return startup.dYorvane;
+}
+
+// (d): a colliding import against the floor that walks the list once.
+void PrintCollision(int nRuns)
+{
+    std::printf("(d) Scale: time to the collision message, medians of %d runs of each, alternated\n", nRuns);
+    std::fflush(stdout);
+    const bench::CollisionFigures figures = bench::MeasureCollision(nRuns);
+    const double dRatio = figures.dYorvane / figures.dFloor;
+    const double dFastestRatio = figures.dYorvaneFastest / figures.dFloorFastest;
+    std::printf("    Yorvane.exe, a programme colliding at %d        %8.1f ms   (fastest run %.1f ms)\n",
+                figures.nReservations, figures.dYorvane * 1e3, figures.dYorvaneFastest * 1e3);
+    std::printf("    floor: mAgicTV5 opened, the list walked once      %8.1f ms   (fastest run %.1f ms)\n",
+                figures.dFloor * 1e3, figures.dFloorFastest * 1e3);
+    std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dRatio,
+                Verdict(dRatio <= 1.10));
+    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestRatio,
+                Verdict(dFastestRatio <= 1.10));
+    PrintMarks("Yorvane.exe", figures.marks, figures.dYorvane);
+    PrintMarks("the floor", figures.floorMarks, figures.dFloor);
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 // (b): the decision path and its growth; its share of the start-up when that
@@ -183,6 +230,10 @@ int wmain(int argc, wchar_t** argv)
         if (wanted(L"c"))
         {
             PrintWait();
+        }
+        if (wanted(L"d"))
+        {
+            PrintCollision(nStartupRuns);
         }
     }
     catch (const std::exception& e)

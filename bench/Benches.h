@@ -1,11 +1,20 @@
-// The benchmark's three parts. Each prints nothing; BenchMain prints their
+// The benchmark's four parts. Each prints nothing; BenchMain prints their
 // figures beside the goals.
 #pragma once
 
+#include <string>
 #include <vector>
 
 namespace bench
 {
+
+// A timing mark of Yorvane.exe's benchmark build: its median time after the
+// program's start, in seconds.
+struct TimingMark
+{
+    std::string strName;
+    double dSeconds;
+};
 
 // Time from the start of a program to its first message box, in seconds: the
 // medians of Yorvane.exe importing a programme that is over, of
@@ -22,8 +31,28 @@ struct StartupFigures
     double dMinimalFastest = 0;
     double dFloorFastest = 0;
     int nRuns = 0;
+    std::vector<TimingMark> marks; // Yorvane.exe's, in their order
+    std::vector<TimingMark> floorMarks;
 };
 StartupFigures MeasureStartup(int nRuns);
+
+// Time from the start of a program to its first message box, in seconds:
+// Yorvane.exe importing a programme that collides with the last of 1,000
+// reservations (as many lines in ExSchedule.dat) against floor_collision.exe
+// (mAgicTV5's two libraries loaded, both connections opened, the list walked
+// once), started alternately; medians and fastest runs.
+struct CollisionFigures
+{
+    int nReservations = 0;
+    double dYorvane = 0;
+    double dFloor = 0;
+    double dYorvaneFastest = 0;
+    double dFloorFastest = 0;
+    int nRuns = 0;
+    std::vector<TimingMark> marks; // Yorvane.exe's, in their order
+    std::vector<TimingMark> floorMarks;
+};
+CollisionFigures MeasureCollision(int nRuns);
 
 // GetReserveList and FindReserve, in-process against the stand-in, with n
 // reservations and n lines in ExSchedule.dat: the median of repeated runs, in

@@ -4,11 +4,15 @@
 // against the floor of such an import (mAgicTV5's libraries loaded from the
 // program's folder, both connections opened and closed, then the box). All
 // three are started the same way, in turn, and timed from the call that starts
-// them to their message box on screen.
+// them to their message box on screen. Likewise a colliding import at 1,000
+// reservations against its floor, which also walks mAgicTV5's list once.
 #include "BenchScene.h"
 #include "Benches.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace bench
@@ -19,6 +23,11 @@ namespace
 
 const wchar_t kCaption[] = L"Yorvane";
 const wchar_t kOverText[] = L"予約内時間が過ぎています。";
+const wchar_t kCollisionText[] = L"予約重複等でmAgicTV5に予約できません。";
+
+// The colliding import's scene: this many reservations, and as many lines in
+// ExSchedule.dat.
+const int kCollisionReservations = 1000;
 
 std::wstring ProgramFolder()
 {
@@ -31,6 +40,7 @@ std::wstring ProgramFolder()
 struct BoxSearch
 {
     DWORD dwProcessId;
+    const wchar_t* pszText;
     HWND hBox;
 };
 
@@ -43,7 +53,7 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
     ::GetWindowThreadProcessId(hWnd, &dwProcessId);
     wchar_t title[16] = {};
     if (dwProcessId != pSearch->dwProcessId || !::IsWindowVisible(hWnd) || ::GetWindowTextW(hWnd, title, 16) == 0 ||
-        std::wstring(title) != kCaption || ::FindWindowExW(hWnd, nullptr, L"Static", kOverText) == nullptr)
+        std::wstring(title) != kCaption || ::FindWindowExW(hWnd, nullptr, L"Static", pSearch->pszText) == nullptr)
     {
         return TRUE;
     }
@@ -51,19 +61,25 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
     return FALSE;
 }
 
-// Starts the command line in the folder, waits for its message box, answers
-// it and waits for the program to end; the seconds to the box.
-double TimeToMessageBox(std::wstring commandLine, const std::wstring& folder)
+// Starts the command line in the folder, waits for its message box showing
+// the text, answers it and waits for the program to end; the seconds to the
+// box, and the program's exit code and start when asked for.
+double TimeToMessageBox(std::wstring commandLine, const std::wstring& folder, const wchar_t* pszText,
+                        DWORD* pdwExitCode = nullptr, double* pdStarted = nullptr)
 {
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     const double dStart = Seconds();
+    if (pdStarted != nullptr)
+    {
+        *pdStarted = dStart;
+    }
     if (!::CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
     {
         throw std::runtime_error("a program of the start-up benchmark does not start");
     }
-    BoxSearch search = {pi.dwProcessId, nullptr};
+    BoxSearch search = {pi.dwProcessId, pszText, nullptr};
     double dShown = 0;
     for (;;)
     {
@@ -84,6 +100,10 @@ double TimeToMessageBox(std::wstring commandLine, const std::wstring& folder)
     {
         ::TerminateProcess(pi.hProcess, 1);
     }
+    if (pdwExitCode != nullptr && !::GetExitCodeProcess(pi.hProcess, pdwExitCode))
+    {
+        *pdwExitCode = 0;
+    }
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
     if (search.hBox == nullptr || !bEnded)
@@ -93,19 +113,121 @@ double TimeToMessageBox(std::wstring commandLine, const std::wstring& folder)
     return dShown - dStart;
 }
 
+// An iEPG file of a programme of station BENCH from start to end.
+std::string Programme(const Minute& start, const Minute& end)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Content-type: application/x-tv-program-digital-info; charset=shift_jis\r\n"
+                  "version: 2\r\nstation: BENCH\r\nstation-name: BENCH\r\nyear: %d\r\nmonth: %02d\r\ndate: %02d\r\n"
+                  "start: %02d:%02d\r\nend: %02d:%02d\r\nprogram-title: bench\r\ngenre-1: 3\r\n\r\nbench\r\n",
+                  start.nYear, start.nMonth, start.nDay, start.nHour, start.nMinute, end.nHour, end.nMinute);
+    return text;
+}
+
 // An iEPG file of a programme that ended yesterday.
 std::string OverProgramme()
 {
     SYSTEMTIME now;
     ::GetLocalTime(&now);
     const Minute start = AddMinutes({now.wYear, now.wMonth, now.wDay, 10, 0}, -24 * 60);
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "Content-type: application/x-tv-program-digital-info; charset=shift_jis\r\n"
-                  "version: 2\r\nstation: BENCH\r\nstation-name: BENCH\r\nyear: %d\r\nmonth: %02d\r\ndate: %02d\r\n"
-                  "start: 10:00\r\nend: 11:00\r\nprogram-title: bench\r\ngenre-1: 3\r\n\r\nover\r\n",
-                  start.nYear, start.nMonth, start.nDay);
-    return text;
+    return Programme(start, AddMinutes(start, 60));
+}
+
+// The timing marks of one program's runs: the benchmark's build writes them,
+// when a run ends, to the file the environment names.
+class MarkFile
+{
+public:
+    MarkFile(const BenchScene& scene, const wchar_t* pszName) : m_path(scene.Folder() + pszName + L".marks") {}
+    MarkFile(const MarkFile&) = delete;
+    MarkFile& operator=(const MarkFile&) = delete;
+
+    // Times a run of the program and takes its marks, as seconds after its
+    // start, to those of the runs before.
+    double Time(const std::wstring& commandLine, const std::wstring& folder, const wchar_t* pszText,
+                DWORD* pdwExitCode = nullptr)
+    {
+        ::DeleteFileW(m_path.c_str());
+        ::SetEnvironmentVariableW(L"YORVANE_TIMING_MARKS_FILE", m_path.c_str());
+        double dStarted = 0;
+        double dSeconds = 0;
+        try
+        {
+            dSeconds = TimeToMessageBox(commandLine, folder, pszText, pdwExitCode, &dStarted);
+        }
+        catch (...)
+        {
+            ::SetEnvironmentVariableW(L"YORVANE_TIMING_MARKS_FILE", nullptr);
+            throw;
+        }
+        ::SetEnvironmentVariableW(L"YORVANE_TIMING_MARKS_FILE", nullptr);
+        LARGE_INTEGER frequency;
+        ::QueryPerformanceFrequency(&frequency);
+        FILE* pFile = _wfopen(m_path.c_str(), L"r");
+        if (pFile == nullptr)
+        {
+            return dSeconds;
+        }
+        // "name counter": the name may hold spaces.
+        char szLine[128];
+        while (std::fgets(szLine, sizeof szLine, pFile) != nullptr)
+        {
+            char* pszSpace = std::strrchr(szLine, ' ');
+            if (pszSpace == nullptr)
+            {
+                continue;
+            }
+            *pszSpace = '\0';
+            const char* szName = szLine;
+            const long long llCounter = std::strtoll(pszSpace + 1, nullptr, 10);
+            const double dAt = static_cast<double>(llCounter) / static_cast<double>(frequency.QuadPart) - dStarted;
+            auto found = std::find_if(m_marks.begin(), m_marks.end(),
+                                      [&](const std::pair<std::string, std::vector<double>>& mark)
+                                      { return mark.first == szName; });
+            if (found == m_marks.end())
+            {
+                m_marks.emplace_back(szName, std::vector<double>());
+                found = m_marks.end() - 1;
+            }
+            found->second.push_back(dAt);
+        }
+        std::fclose(pFile);
+        return dSeconds;
+    }
+
+    // Each mark's median time after the start, in the order the marks came.
+    std::vector<TimingMark> Medians() const
+    {
+        std::vector<TimingMark> medians;
+        for (const auto& mark : m_marks)
+        {
+            medians.push_back({mark.first, Median(mark.second)});
+        }
+        return medians;
+    }
+
+private:
+    std::wstring m_path;
+    std::vector<std::pair<std::string, std::vector<double>>> m_marks;
+};
+
+// Yorvane.exe, mAgicTV5's libraries and the floors copied into the scene's
+// folder, as users install them: the stand-in beside the program. The folder.
+std::wstring InstallInScene(const BenchScene& scene)
+{
+    const std::wstring from = ProgramFolder();
+    const std::wstring app = scene.Folder() + L"app\\";
+    ::CreateDirectoryW(app.c_str(), nullptr);
+    for (const wchar_t* name : {L"Yorvane.exe", L"TvpAcs.dll", L"TvmCtl.dll", L"TvpCore.dll", L"TvmCore.dll",
+                                L"minimal_messagebox.exe", L"floor_import.exe", L"floor_collision.exe"})
+    {
+        if (!::CopyFileW((from + name).c_str(), (app + name).c_str(), FALSE))
+        {
+            throw std::runtime_error("the programs of the start-up benchmark are not beside it");
+        }
+    }
+    return app;
 }
 
 } // namespace
@@ -113,18 +235,7 @@ std::string OverProgramme()
 StartupFigures MeasureStartup(int nRuns)
 {
     BenchScene scene;
-    // Installed as users install it: the stand-in beside the program.
-    const std::wstring from = ProgramFolder();
-    const std::wstring app = scene.Folder() + L"app\\";
-    ::CreateDirectoryW(app.c_str(), nullptr);
-    for (const wchar_t* name : {L"Yorvane.exe", L"TvpAcs.dll", L"TvmCtl.dll", L"TvpCore.dll", L"TvmCore.dll",
-                                L"minimal_messagebox.exe", L"floor_import.exe"})
-    {
-        if (!::CopyFileW((from + name).c_str(), (app + name).c_str(), FALSE))
-        {
-            throw std::runtime_error("the programs of the start-up benchmark are not beside it");
-        }
-    }
+    const std::wstring app = InstallInScene(scene);
     scene.WriteState(StateText(NextNewYear(), 0));
     const std::wstring file = scene.WriteFile(L"over.tvpid", OverProgramme());
     scene.LetStateSettle();
@@ -133,17 +244,19 @@ StartupFigures MeasureStartup(int nRuns)
     const std::wstring yorvane = L"\"" + app + L"Yorvane.exe\" \"" + file + L"\"";
     const std::wstring minimal = L"\"" + app + L"minimal_messagebox.exe\"";
     const std::wstring floor = L"\"" + app + L"floor_import.exe\"";
-    TimeToMessageBox(yorvane, scene.Folder()); // warm-up
-    TimeToMessageBox(minimal, scene.Folder());
-    TimeToMessageBox(floor, scene.Folder());
+    MarkFile marks(scene, L"Yorvane");
+    MarkFile floorMarks(scene, L"floor");
+    TimeToMessageBox(yorvane, scene.Folder(), kOverText); // warm-up
+    TimeToMessageBox(minimal, scene.Folder(), kOverText);
+    TimeToMessageBox(floor, scene.Folder(), kOverText);
     std::vector<double> yorvaneTimes;
     std::vector<double> minimalTimes;
     std::vector<double> floorTimes;
     for (int nRun = 0; nRun < nRuns; ++nRun)
     {
-        yorvaneTimes.push_back(TimeToMessageBox(yorvane, scene.Folder()));
-        minimalTimes.push_back(TimeToMessageBox(minimal, scene.Folder()));
-        floorTimes.push_back(TimeToMessageBox(floor, scene.Folder()));
+        yorvaneTimes.push_back(marks.Time(yorvane, scene.Folder(), kOverText));
+        minimalTimes.push_back(TimeToMessageBox(minimal, scene.Folder(), kOverText));
+        floorTimes.push_back(floorMarks.Time(floor, scene.Folder(), kOverText));
     }
     StartupFigures figures;
     figures.dYorvane = Median(yorvaneTimes);
@@ -153,6 +266,58 @@ StartupFigures MeasureStartup(int nRuns)
     figures.dMinimalFastest = Fastest(minimalTimes);
     figures.dFloorFastest = Fastest(floorTimes);
     figures.nRuns = nRuns;
+    figures.marks = marks.Medians();
+    figures.floorMarks = floorMarks.Medians();
+    return figures;
+}
+
+CollisionFigures MeasureCollision(int nRuns)
+{
+    BenchScene scene;
+    const std::wstring app = InstallInScene(scene);
+    const Minute first = NextNewYear();
+    const int n = kCollisionReservations;
+    scene.WriteState(StateText(first, n));
+    scene.WriteSchedule(ScheduleLines(first, n));
+    // Ten minutes into the last reservation, on its input (a station without
+    // a preset takes the first input, which holds them all): the collision
+    // check goes through the whole list.
+    const Minute start = AddMinutes(first, 30LL * (n - 1) + 10);
+    const std::wstring file = scene.WriteFile(L"collides.tvpid", Programme(start, AddMinutes(start, 30)));
+    scene.LetStateSettle();
+
+    const std::wstring yorvane = L"\"" + app + L"Yorvane.exe\" \"" + file + L"\"";
+    const std::wstring floor = L"\"" + app + L"floor_collision.exe\"";
+    MarkFile marks(scene, L"Yorvane");
+    MarkFile floorMarks(scene, L"floor");
+    const auto timeFloor = [&]
+    {
+        DWORD dwListed = 0;
+        const double dSeconds = floorMarks.Time(floor, scene.Folder(), kCollisionText, &dwListed);
+        if (dwListed != static_cast<DWORD>(n))
+        {
+            throw std::runtime_error("the walking floor did not list every reservation");
+        }
+        return dSeconds;
+    };
+    TimeToMessageBox(yorvane, scene.Folder(), kCollisionText); // warm-up
+    timeFloor();
+    std::vector<double> yorvaneTimes;
+    std::vector<double> floorTimes;
+    for (int nRun = 0; nRun < nRuns; ++nRun)
+    {
+        yorvaneTimes.push_back(marks.Time(yorvane, scene.Folder(), kCollisionText));
+        floorTimes.push_back(timeFloor());
+    }
+    CollisionFigures figures;
+    figures.nReservations = n;
+    figures.dYorvane = Median(yorvaneTimes);
+    figures.dFloor = Median(floorTimes);
+    figures.dYorvaneFastest = Fastest(yorvaneTimes);
+    figures.dFloorFastest = Fastest(floorTimes);
+    figures.nRuns = nRuns;
+    figures.marks = marks.Medians();
+    figures.floorMarks = floorMarks.Medians();
     return figures;
 }
 

@@ -1,5 +1,6 @@
 #include "afx/Dialog.h"
 
+#include "afx/TimingMarks.h"
 #include "afx/WinApp.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -14,6 +15,7 @@ INT_PTR CDialog::DoModal()
     {
         return -1;
     }
+    afx::TimingMark("dialog");
     return ::DialogBoxParamW(AfxGetResourceHandle(), MAKEINTRESOURCEW(m_nIDTemplate), OwnerWindow(),
                              &CDialog::DialogProc, reinterpret_cast<LPARAM>(this));
 }
@@ -180,6 +182,7 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message)
     {
     case WM_INITDIALOG:
+        afx::TimingMark("dialog made");
         return OnInitDialog();
     case WM_COMMAND:
         if (!OnCommand(wParam, lParam))

@@ -1,5 +1,6 @@
 #include "afx/WinApp.h"
 
+#include "afx/TimingMarks.h"
 #include "afx/Wnd.h"
 
 #include <vector>
@@ -108,6 +109,7 @@ HINSTANCE AfxGetResourceHandle()
 
 int AfxWinMain(HINSTANCE hInstance, LPWSTR lpCmdLine, int nCmdShow)
 {
+    afx::TimingMark("entry");
     CWinApp* app = AfxGetApp();
     if (!app)
     {

@@ -1,6 +1,7 @@
 #include "afx/Wnd.h"
 
 #include "afx/Centring.h"
+#include "afx/TimingMarks.h"
 #include "afx/WinApp.h"
 
 #include <vector>
@@ -15,6 +16,7 @@ int CWnd::MessageBox(LPCWSTR lpszText, LPCWSTR lpszCaption, UINT nType)
     {
         lpszCaption = AfxGetApp()->m_pszAppName;
     }
+    afx::TimingMark("message box");
     return ::MessageBoxW(m_hWnd, lpszText, lpszCaption, nType);
 }
 

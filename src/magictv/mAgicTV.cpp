@@ -4,6 +4,7 @@
 
 #include "afx/Environment.h"
 #include "afx/LibrarySearch.h"
+#include "afx/TimingMarks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -192,6 +193,7 @@ CmAgicTV::~CmAgicTV()
 
 bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
 {
+    afx::TimingMark("open");
     m_bOpen = false;
     s_hNotifyWnd.store(hWnd);
     s_uNotifyMsg.store(uMsg);
@@ -242,6 +244,7 @@ bool CmAgicTV::Open(HWND hWnd, UINT uMsg)
 
     m_bOpen = true;
     m_openFailure = OpenFailure::None;
+    afx::TimingMark("opened");
     return true;
 }
 

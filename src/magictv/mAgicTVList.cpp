@@ -9,9 +9,11 @@
 #include "magictv/mAgicTV.h"
 
 #include "afx/Exception.h"
+#include "afx/TimingMarks.h"
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -52,58 +54,69 @@ bool CmAgicTV::ListedReservation::operator==(const ListedReservation& other) con
 
 CObList* CmAgicTV::GetReserveList()
 {
+    afx::TimingMark("listing");
     m_seenReservations.clear();
     _ClearReserve();
     m_pReserveList = new CObList(10);
 
-    // The schedule file is read once, when the first reservation comes. One
-    // that cannot be read holds no line: every station empty, every kind 0.
-    magictv::ScheduleIndex schedule;
-    bool bScheduleRead = false;
-    std::vector<ListedReservation> listed;
+    // The walks only gather mAgicTV5's records; those of the walk that
+    // settled the list are converted, once each. Converting costs more than
+    // walking, and every walk but the last is thrown away. A deque keeps each
+    // record where it was first put: growing never copies them again.
+    std::deque<tagTVMRESERVEINFO> records;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            listed.emplace_back(pWork->m_tvmReserve);
-            if (!bScheduleRead)
-            {
-                bScheduleRead = true;
-                schedule.Read(_GetExScheduleName());
-            }
-            _LookUpExSchedule(schedule, pWork);
-            std::unique_ptr<PROGRAMINFO> pProgram(new PROGRAMINFO);
-            try
-            {
-                _GetReservationDate(pWork);
-                _SetProgramInfo(pProgram.get(), pWork);
-            }
-            catch (const CAtlException&)
-            {
-                // A start or end the calendar refuses: the reservation has no
-                // time that a programme could match or collide with.
-                return true;
-            }
-            m_pReserveList->AddTail(magictv::ToElement(pProgram.release()));
+            records.push_back(pWork->m_tvmReserve);
             return true;
         },
-        [&]
-        {
-            listed.clear();
-            _ClearReserve();
-            m_pReserveList = new CObList(10);
-        });
+        [&] { records.clear(); });
     m_bListWhole = end == WalkEnd::Listed;
+    afx::TimingMark("walked");
     // What a registration right after this needs to know of the list before
     // its call: no second reading while nothing has changed it.
     if (m_bListWhole)
     {
-        m_listedBefore.swap(listed);
+        m_listedBefore.clear();
+        for (const tagTVMRESERVEINFO& record : records)
+        {
+            m_listedBefore.emplace_back(record);
+        }
         m_bListedBeforeFresh = true;
     }
+
+    // The schedule file is read only when there is a reservation. One that
+    // cannot be read holds no line: every station empty, every kind 0.
+    magictv::ScheduleIndex schedule;
+    if (!records.empty())
+    {
+        schedule.Read(_GetExScheduleName());
+    }
+    RESERVEINFO work;
+    for (const tagTVMRESERVEINFO& record : records)
+    {
+        work.m_tvmReserve = record;
+        _LookUpExSchedule(schedule, &work);
+        std::unique_ptr<PROGRAMINFO> pProgram(new PROGRAMINFO);
+        try
+        {
+            _GetReservationDate(&work);
+            _SetProgramInfo(pProgram.get(), &work);
+        }
+        catch (const CAtlException&)
+        {
+            // A start or end the calendar refuses: the reservation has no
+            // time that a programme could match or collide with.
+            continue;
+        }
+        m_pReserveList->AddTail(magictv::ToElement(pProgram.release()));
+    }
+    afx::TimingMark("converted");
     if (!m_pReserveList->IsEmpty())
     {
         _SortReserve();
     }
+    afx::TimingMark("listed");
     return m_pReserveList;
 }
 

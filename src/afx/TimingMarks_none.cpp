@@ -1,0 +1,3 @@
+#include "afx/TimingMarks.h"
+
+void afx::TimingMark(const char*) {}
