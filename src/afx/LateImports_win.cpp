@@ -1,7 +1,7 @@
-// The functions of shell32.dll, ole32.dll, bcrypt.dll and comctl32.dll that
-// the program calls, each bound at its first call rather than by the system's
+// The functions of shell32.dll, shlwapi.dll, ole32.dll, bcrypt.dll and
+// comctl32.dll that the program calls, each bound at its first call rather than by the system's
 // loader before the program's first line. Loading shell32.dll (with what it
-// loads in turn), ole32.dll and bcrypt.dll costs every start several
+// loads in turn), shlwapi.dll, ole32.dll and bcrypt.dll costs every start several
 // milliseconds, and a start with one file, as a browser passes it, calls none
 // of them; comctl32.dll every start needs, but only once it makes its first
 // window.
@@ -24,6 +24,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <string>
 
@@ -31,6 +32,7 @@ namespace
 {
 
 const wchar_t kShell32[] = L"shell32.dll";
+const wchar_t kShlwapi[] = L"shlwapi.dll";
 const wchar_t kOle32[] = L"ole32.dll";
 const wchar_t kBcrypt[] = L"bcrypt.dll";
 const wchar_t kComctl32[] = L"comctl32.dll";
@@ -93,6 +95,10 @@ void WINAPI LateSHChangeNotify(LONG wEventId, UINT uFlags, LPCVOID dwItem1, LPCV
 int WINAPI LateSHFileOperationW(LPSHFILEOPSTRUCTW pOperation);
 HRESULT WINAPI LateSHGetFolderPathW(HWND hWnd, int nFolder, HANDLE hToken, DWORD dwFlags, LPWSTR pszPath);
 BOOL WINAPI LateSHGetSpecialFolderPathW(HWND hWnd, LPWSTR pszPath, int nFolder, BOOL bCreate);
+HINSTANCE WINAPI LateShellExecuteW(HWND hWnd, LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR pszParameters,
+                                   LPCWSTR pszFolder, INT nShow);
+HRESULT WINAPI LateAssocQueryStringW(ASSOCF flags, ASSOCSTR str, LPCWSTR pszAssoc, LPCWSTR pszExtra, LPWSTR pszOut,
+                                     DWORD* pcchOut);
 HRESULT WINAPI LateCoCreateInstance(REFCLSID clsid, LPUNKNOWN pOuter, DWORD dwContext, REFIID iid, LPVOID* ppv);
 HRESULT WINAPI LateCoInitializeEx(LPVOID pReserved, DWORD dwCoInit);
 void WINAPI LateCoTaskMemFree(LPVOID pv);
@@ -106,6 +112,8 @@ LATE_IMPORT_POINTER(SHChangeNotify, 16);
 LATE_IMPORT_POINTER(SHFileOperationW, 4);
 LATE_IMPORT_POINTER(SHGetFolderPathW, 20);
 LATE_IMPORT_POINTER(SHGetSpecialFolderPathW, 16);
+LATE_IMPORT_POINTER(ShellExecuteW, 24);
+LATE_IMPORT_POINTER(AssocQueryStringW, 24);
 LATE_IMPORT_POINTER(CoCreateInstance, 20);
 LATE_IMPORT_POINTER(CoInitializeEx, 8);
 LATE_IMPORT_POINTER(CoTaskMemFree, 4);
@@ -138,6 +146,20 @@ HRESULT WINAPI LateSHGetFolderPathW(HWND hWnd, int nFolder, HANDLE hToken, DWORD
 BOOL WINAPI LateSHGetSpecialFolderPathW(HWND hWnd, LPWSTR pszPath, int nFolder, BOOL bCreate)
 {
     return Bind(g_pfnLateSHGetSpecialFolderPathW, kShell32, "SHGetSpecialFolderPathW")(hWnd, pszPath, nFolder, bCreate);
+}
+
+HINSTANCE WINAPI LateShellExecuteW(HWND hWnd, LPCWSTR pszVerb, LPCWSTR pszFile, LPCWSTR pszParameters,
+                                   LPCWSTR pszFolder, INT nShow)
+{
+    return Bind(g_pfnLateShellExecuteW, kShell32, "ShellExecuteW")(hWnd, pszVerb, pszFile, pszParameters, pszFolder,
+                                                                   nShow);
+}
+
+HRESULT WINAPI LateAssocQueryStringW(ASSOCF flags, ASSOCSTR str, LPCWSTR pszAssoc, LPCWSTR pszExtra, LPWSTR pszOut,
+                                     DWORD* pcchOut)
+{
+    return Bind(g_pfnLateAssocQueryStringW, kShlwapi, "AssocQueryStringW")(flags, str, pszAssoc, pszExtra, pszOut,
+                                                                           pcchOut);
 }
 
 HRESULT WINAPI LateCoCreateInstance(REFCLSID clsid, LPUNKNOWN pOuter, DWORD dwContext, REFIID iid, LPVOID* ppv)
