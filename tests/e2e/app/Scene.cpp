@@ -27,29 +27,49 @@ void Copy(const std::wstring& from, const std::wstring& to)
     }
 }
 
-// Whether every path in the tree is shorter than MAX_PATH, as far as it can
-// be walked.
-bool HoldsOnlyShortPaths(const std::wstring& folder)
+// How the paths of a tree measure, as far as it can be walked.
+enum class TreePaths
+{
+    None,  // no such folder: nothing to remove
+    Short, // every path shorter than MAX_PATH
+    Long,  // one of MAX_PATH characters or more
+    Unwalked,
+};
+
+TreePaths MeasureTree(const std::wstring& folder)
 {
     std::error_code ec;
+    if (!std::filesystem::exists(folder, ec))
+    {
+        return ec ? TreePaths::Unwalked : TreePaths::None;
+    }
     for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     {
         if (it->path().native().size() >= MAX_PATH)
         {
-            return false;
+            return TreePaths::Long;
         }
     }
-    return !ec;
+    return ec ? TreePaths::Unwalked : TreePaths::Short;
 }
 
 void RemoveTree(const std::wstring& folder)
 {
     // Under Wine the shell's delete of a tree that holds a longer path
-    // empties the process's current folder instead: such a scene stays.
-    if (!HoldsOnlyShortPaths(folder))
+    // empties the process's current folder instead: such a scene stays, and
+    // so does one that cannot be walked to tell.
+    switch (MeasureTree(folder))
     {
+    case TreePaths::None:
+        return;
+    case TreePaths::Long:
         std::fwprintf(stderr, L"scene folder left behind, it holds a path too long to remove: %ls\n", folder.c_str());
         return;
+    case TreePaths::Unwalked:
+        std::fwprintf(stderr, L"scene folder left behind, it cannot be walked: %ls\n", folder.c_str());
+        return;
+    case TreePaths::Short:
+        break;
     }
     // SHFileOperation wants a list ended by two NULs.
     std::wstring from = folder;
