@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 
 namespace bench
@@ -44,6 +45,25 @@ struct BoxSearch
     HWND hBox;
 };
 
+// Whether a static control of the window begins with the text: Yorvane's
+// message goes on after its first sentence (what it is about, what to do),
+// the floors' ends with it.
+bool HoldsTextBeginningWith(HWND hWnd, const wchar_t* pszText)
+{
+    const size_t cch = std::wcslen(pszText);
+    for (HWND hChild = ::FindWindowExW(hWnd, nullptr, L"Static", nullptr); hChild != nullptr;
+         hChild = ::FindWindowExW(hWnd, hChild, L"Static", nullptr))
+    {
+        std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(hChild)) + 1, L'\0');
+        text.resize(static_cast<size_t>(::GetWindowTextW(hChild, &text[0], static_cast<int>(text.size()))));
+        if (text.compare(0, cch, pszText) == 0)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The message box of the process: a visible dialog titled Yorvane holding the
 // text (the main dialog, hidden while it initialises, is not one).
 BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
@@ -53,7 +73,7 @@ BOOL CALLBACK FindBox(HWND hWnd, LPARAM lParam)
     ::GetWindowThreadProcessId(hWnd, &dwProcessId);
     wchar_t title[16] = {};
     if (dwProcessId != pSearch->dwProcessId || !::IsWindowVisible(hWnd) || ::GetWindowTextW(hWnd, title, 16) == 0 ||
-        std::wstring(title) != kCaption || ::FindWindowExW(hWnd, nullptr, L"Static", pSearch->pszText) == nullptr)
+        std::wstring(title) != kCaption || !HoldsTextBeginningWith(hWnd, pSearch->pszText))
     {
         return TRUE;
     }
