@@ -1,5 +1,6 @@
 #include "app/HandOffQueue.h"
 
+#include "afx/Environment.h"
 #include "afx/Handles.h"
 
 #include <bcrypt.h>
@@ -119,15 +120,8 @@ std::vector<CString> TakeEntry(const CString& strPath)
 
 CString QueueFolder()
 {
-    PWSTR pszLocal = nullptr;
-    if (FAILED(::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &pszLocal)))
-    {
-        ::CoTaskMemFree(pszLocal);
-        return CString();
-    }
-    CString strFolder(pszLocal);
-    ::CoTaskMemFree(pszLocal);
-    return strFolder + L"\\Yorvane\\HandOff";
+    const CString strLocal = afx::ProfileFolder(L"LOCALAPPDATA", FOLDERID_LocalAppData);
+    return strLocal.IsEmpty() ? CString() : strLocal + L"\\Yorvane\\HandOff";
 }
 
 bool QueueFiles(const CString& strFolder, const std::vector<CString>& paths, DWORD& dwError)

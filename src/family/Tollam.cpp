@@ -1,6 +1,7 @@
 // CTollam: the family's data folders and file names.
 #include "family/Tollam.h"
 
+#include "afx/Environment.h"
 #include "afx/Handles.h"
 
 #include <knownfolders.h>
@@ -76,21 +77,12 @@ bool GetFoldersValue(const wchar_t* pszName, CString& strValue)
 
 CString CTollam::_GetSpecialFolder(REFKNOWNFOLDERID rFolder)
 {
-    // The shell allocates the path, so a folder moved to a long path comes
-    // whole. The folder's existence is not checked, nor is it created.
-    PWSTR pszPath = nullptr;
-    CString strPath;
-    if (SUCCEEDED(::SHGetKnownFolderPath(rFolder, KF_FLAG_DONT_VERIFY, nullptr, &pszPath)) && pszPath)
-    {
-        strPath = pszPath;
-    }
-    ::CoTaskMemFree(pszPath);
-    return strPath;
+    return afx::KnownFolder(rFolder);
 }
 
 CString CTollam::_GetAppDataFolders(const wchar_t* pszSubFolder)
 {
-    CString strPath = _GetSpecialFolder(FOLDERID_RoamingAppData);
+    CString strPath = afx::ProfileFolder(L"APPDATA", FOLDERID_RoamingAppData);
     if (strPath.IsEmpty())
     {
         return CString();

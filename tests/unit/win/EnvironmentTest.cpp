@@ -39,3 +39,35 @@ TEST(EnvironmentTest, ABoundIsOnlyEverShortened)
 }
 
 } // namespace
+
+// A profile folder is the one its variable names when that is an absolute
+// path; otherwise (not set, empty, relative) the shell's known folder. A
+// relative value taken as it stands would put the queue and the schedule file
+// under whatever folder a process was started in.
+TEST(EnvironmentTest, AProfileFolderIsItsVariablesOnlyWhenThatIsAbsolute)
+{
+    const wchar_t kVariable[] = L"YORVANE_ENVIRONMENT_TEST_FOLDER";
+    const CString strKnown = afx::KnownFolder(FOLDERID_LocalAppData);
+    ASSERT_FALSE(strKnown.IsEmpty());
+    struct Case
+    {
+        const wchar_t* value;    // null: not set
+        const wchar_t* expected; // null: the known folder
+    };
+    const Case cases[] = {
+        {L"D:\\Profiles\\user\\AppData\\Local", L"D:\\Profiles\\user\\AppData\\Local"},
+        {L"\\\\server\\profiles\\user", L"\\\\server\\profiles\\user"},
+        {nullptr, nullptr},
+        {L"", nullptr},
+        {L"AppData\\Local", nullptr},
+        {L"C:", nullptr},
+        {L"\\AppData", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::PrintToString(c.value ? std::wstring(c.value) : std::wstring(L"(not set)")));
+        ASSERT_TRUE(::SetEnvironmentVariableW(kVariable, c.value) || c.value == nullptr);
+        EXPECT_EQ(afx::ProfileFolder(kVariable, FOLDERID_LocalAppData), c.expected ? CString(c.expected) : strKnown);
+    }
+    ::SetEnvironmentVariableW(kVariable, nullptr);
+}
