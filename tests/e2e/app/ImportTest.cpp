@@ -213,6 +213,26 @@ std::wstring Quoted(const std::wstring& path)
     return L"\"" + path + L"\"";
 }
 
+// How many of the stand-in's reservations carry each of the titles, and in
+// reserved how many there are; one under another title fails the test.
+std::vector<int> ReservationsByTitle(const Scene& scene, const std::vector<std::wstring>& titles, size_t& reserved)
+{
+    std::vector<int> counts(titles.size(), 0);
+    reserved = 0;
+    for (const standin::Reservation& reservation : Reservations(scene))
+    {
+        const auto title = std::find(titles.begin(), titles.end(), reservation.strTitle);
+        if (title == titles.end())
+        {
+            ADD_FAILURE() << "a reservation of no file of this scene";
+            continue;
+        }
+        ++counts[static_cast<size_t>(title - titles.begin())];
+        ++reserved;
+    }
+    return counts;
+}
+
 // How long the later starts of a round took to end, those that ended, in
 // order.
 struct LaterStartTimes
@@ -2050,15 +2070,8 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
         // stands for one file it took and could not reserve. So no file may
         // come to two ends, and the files that came to none must be exactly
         // as many as the running copy's messages.
-        std::vector<int> ends(titles.size(), 0);
         size_t reserved = 0;
-        for (const standin::Reservation& reservation : Reservations(scene))
-        {
-            const auto title = std::find(titles.begin(), titles.end(), reservation.strTitle);
-            ASSERT_NE(title, titles.end()) << "a reservation of no file of this round";
-            ++ends[static_cast<size_t>(title - titles.begin())];
-            ++reserved;
-        }
+        std::vector<int> ends = ReservationsByTitle(scene, titles, reserved);
         int copyMessages = 0;
         int messages = 0;
         for (const auto& [processId, count] : shown)
@@ -2241,15 +2254,8 @@ TEST_F(ImportTest, LaterStartsWhileTheRunningCopyIsBusyOrHungLoseNoFile)
             // message that it was not handed over. The running copies'
             // messages name no file: each stands for one file that came to
             // no other end.
-            std::vector<int> ends(titles.size(), 0);
             size_t reserved = 0;
-            for (const standin::Reservation& reservation : Reservations(scene))
-            {
-                const auto title = std::find(titles.begin(), titles.end(), reservation.strTitle);
-                ASSERT_NE(title, titles.end()) << "a reservation of no file of this scene";
-                ++ends[static_cast<size_t>(title - titles.begin())];
-                ++reserved;
-            }
+            std::vector<int> ends = ReservationsByTitle(scene, titles, reserved);
             int copyMessages = 0;
             int queued = 0;
             int lost = 0;
