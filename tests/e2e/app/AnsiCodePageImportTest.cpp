@@ -108,18 +108,6 @@ std::string DateKey(const SYSTEMTIME& start)
     return text;
 }
 
-DWORD PresetOf(const wchar_t* station)
-{
-    DWORD value = 0xFFFFFFFF;
-    DWORD cb = sizeof value;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kPresetTableKey, station, RRF_RT_REG_DWORD, nullptr, &value, &cb) !=
-        ERROR_SUCCESS)
-    {
-        return 0xFFFFFFFF;
-    }
-    return value;
-}
-
 // The names of the preset table's entries.
 std::set<std::wstring> PresetNames()
 {

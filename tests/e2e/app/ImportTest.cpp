@@ -181,18 +181,6 @@ bool AtMinute(const SYSTEMTIME& stored, const SYSTEMTIME& minute)
            stored.wMilliseconds == 0 && stored.wDayOfWeek == 0;
 }
 
-DWORD PresetOf(const wchar_t* station)
-{
-    DWORD value = 0xFFFFFFFF;
-    DWORD cb = sizeof value;
-    if (::RegGetValueW(HKEY_CURRENT_USER, kPresetTableKey, station, RRF_RT_REG_DWORD, nullptr, &value, &cb) !=
-        ERROR_SUCCESS)
-    {
-        return 0xFFFFFFFF;
-    }
-    return value;
-}
-
 // The preset table's last write; 0 when the key is missing.
 ULONGLONG PresetTableWritten()
 {

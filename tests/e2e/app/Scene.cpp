@@ -14,6 +14,18 @@
 const wchar_t kAppTitle[] = L"Yorvane";
 const wchar_t kPresetTableKey[] = L"Software\\I-O DATA\\Kilimanjaro\\TvpAcs\\ExtTable";
 
+DWORD PresetOf(const wchar_t* station)
+{
+    DWORD value = 0xFFFFFFFF;
+    DWORD cb = sizeof value;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kPresetTableKey, station, RRF_RT_REG_DWORD, nullptr, &value, &cb) !=
+        ERROR_SUCCESS)
+    {
+        return 0xFFFFFFFF;
+    }
+    return value;
+}
+
 namespace
 {
 

@@ -89,6 +89,9 @@ constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 20000;
 // mAgicTV5's preset table: one REG_DWORD per station under HKCU.
 extern const wchar_t kPresetTableKey[];
+// The input mAgicTV5's preset table holds for the station; 0xFFFFFFFF when it
+// holds none.
+DWORD PresetOf(const wchar_t* station);
 
 // A reservation of the stand-in on its first input (0x0101, "外部入力1"), of
 // mode 2, from the start's minute to the end's: the times as a state file
