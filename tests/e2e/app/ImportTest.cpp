@@ -201,6 +201,55 @@ std::wstring Quoted(const std::wstring& path)
     return L"\"" + path + L"\"";
 }
 
+// Answers every message box of the program from a thread of its own until it
+// is stopped, keeping each box's text by the process that showed it. It stops
+// when it goes out of scope too, however the test ends.
+class MessageAnswerer
+{
+public:
+    MessageAnswerer() : m_thread([this] { Run(); }) {}
+    ~MessageAnswerer() { Stop(); }
+    MessageAnswerer(const MessageAnswerer&) = delete;
+    MessageAnswerer& operator=(const MessageAnswerer&) = delete;
+
+    // Stops answering; what was shown until then.
+    std::map<DWORD, std::vector<std::wstring>> Stop()
+    {
+        m_done = true;
+        if (m_thread.joinable())
+        {
+            m_thread.join();
+        }
+        return m_shown;
+    }
+
+private:
+    void Run()
+    {
+        std::set<HWND> seen;
+        while (!m_done)
+        {
+            for (HWND hwnd : ui::FindWindows(kAppTitle))
+            {
+                if (ui::IsMessageBox(hwnd) && seen.insert(hwnd).second)
+                {
+                    DWORD processId = 0;
+                    ::GetWindowThreadProcessId(hwnd, &processId);
+                    m_shown[processId].push_back(ui::MessageBoxText(hwnd));
+                    ui::PressButton(hwnd, IDOK);
+                }
+            }
+            ::Sleep(20);
+        }
+    }
+
+    std::atomic<bool> m_done{false};
+    // The thread's alone until it is stopped.
+    std::map<DWORD, std::vector<std::wstring>> m_shown;
+    // Last: it starts once the members above are made.
+    std::thread m_thread;
+};
+
 // How many of the stand-in's reservations carry each of the titles, and in
 // reserved how many there are; one under another title fails the test.
 std::vector<int> ReservationsByTitle(const Scene& scene, const std::vector<std::wstring>& titles, size_t& reserved)
@@ -2008,33 +2057,10 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
                                             Tvpid(programme)));
         }
 
-        // Answers every message of the program, counting them by the process
-        // that shows them: a later start's message is about its own file.
-        std::atomic<bool> done{false};
-        std::mutex shownLock;
-        std::map<DWORD, int> shown;
-        std::thread answerer(
-            [&]
-            {
-                std::set<HWND> seen;
-                while (!done)
-                {
-                    for (HWND hwnd : ui::FindWindows(kAppTitle))
-                    {
-                        if (ui::IsMessageBox(hwnd) && seen.insert(hwnd).second)
-                        {
-                            DWORD processId = 0;
-                            ::GetWindowThreadProcessId(hwnd, &processId);
-                            {
-                                std::lock_guard<std::mutex> lock(shownLock);
-                                ++shown[processId];
-                            }
-                            ui::PressButton(hwnd, IDOK);
-                        }
-                    }
-                    ::Sleep(20);
-                }
-            });
+        // Every message of the program is answered, and counted by the
+        // process that shows it: a later start's message is about its own
+        // file.
+        MessageAnswerer answerer;
 
         const ULONGLONG roundStart = ::GetTickCount64();
         ui::Process first;
@@ -2049,8 +2075,7 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
         // The running copy imports every file in turn, each sitting in
         // mAgicTV5's window for the delay.
         const bool firstEnded = first.WaitForExit(kExitTimeoutMs + (delayMs + 3000) * static_cast<DWORD>(starts + 1));
-        done = true;
-        answerer.join();
+        const auto shown = answerer.Stop();
         EXPECT_TRUE(firstEnded) << "the running copy did not end";
 
         // Each file's ends: its reservation, found by its title, and its later
@@ -2062,8 +2087,9 @@ TEST_F(ImportTest, ManyLaterStartsWhileTheRunningCopySitsInMagicTvsWindow)
         std::vector<int> ends = ReservationsByTitle(scene, titles, reserved);
         int copyMessages = 0;
         int messages = 0;
-        for (const auto& [processId, count] : shown)
+        for (const auto& [processId, texts] : shown)
         {
+            const int count = static_cast<int>(texts.size());
             messages += count;
             if (processId == first.Id())
             {
@@ -2155,45 +2181,9 @@ TEST_F(ImportTest, LaterStartsWhileTheRunningCopyIsBusyOrHungLoseNoFile)
                 paths.push_back(scene.WriteFile(L"busy" + tag + std::to_wstring(i) + L".tvpid", Tvpid(programme)));
             }
 
-            // Answers every message of the program, keeping its text by the
-            // process that shows it.
-            std::atomic<bool> done{false};
-            std::mutex shownLock;
-            std::map<DWORD, std::vector<std::wstring>> shown;
-            std::thread answerer(
-                [&]
-                {
-                    std::set<HWND> seen;
-                    while (!done)
-                    {
-                        for (HWND hwnd : ui::FindWindows(kAppTitle))
-                        {
-                            if (ui::IsMessageBox(hwnd) && seen.insert(hwnd).second)
-                            {
-                                DWORD processId = 0;
-                                ::GetWindowThreadProcessId(hwnd, &processId);
-                                {
-                                    std::lock_guard<std::mutex> lock(shownLock);
-                                    shown[processId].push_back(ui::MessageBoxText(hwnd));
-                                }
-                                ui::PressButton(hwnd, IDOK);
-                            }
-                        }
-                        ::Sleep(20);
-                    }
-                });
-
-            // The answerer ends with the scene, however the scene ends.
-            struct Joiner
-            {
-                std::atomic<bool>& done;
-                std::thread& thread;
-                ~Joiner()
-                {
-                    done = true;
-                    thread.join();
-                }
-            } joiner{done, answerer};
+            // Every message of the program is answered and its text kept by
+            // the process that shows it, until the scene is counted or ends.
+            MessageAnswerer answerer;
 
             // The running copy is inside mAgicTV5's call once its mutex
             // exists and it has had a moment to list the reservations.
@@ -2235,7 +2225,7 @@ TEST_F(ImportTest, LaterStartsWhileTheRunningCopyIsBusyOrHungLoseNoFile)
                 last.WaitForExit(kExitTimeoutMs + (hung ? 0 : delayMs) + 3000 * static_cast<DWORD>(starts + 1));
             // Messages still shown are answered before they are counted.
             ::Sleep(300);
-            done = true;
+            const auto shown = answerer.Stop();
             EXPECT_TRUE(lastEnded) << "the copy that takes the queue did not end";
 
             // Each file's ends: its reservation, and its later start's
