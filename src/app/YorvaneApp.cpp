@@ -186,9 +186,8 @@ BOOL CYorvaneApp::InitInstance()
         ::Sleep(kHandOffRetryMs);
     }
 
-    CYorvaneDlg dlg;
+    CYorvaneDlg dlg(std::move(files));
     m_pMainWnd = &dlg;
-    dlg.m_startFiles = files;
     dlg.DoModal();
     return FALSE;
 }

@@ -54,9 +54,9 @@ DWORD WindowsBuild()
 
 } // namespace
 
-CYorvaneDlg::CYorvaneDlg(CWnd* pParent)
-    : CDialog(IDD_YORVANE_DIALOG, pParent), m_hIcon(AfxGetApp()->LoadIcon(IDR_MAINFRAME)), m_pmAgicTV(nullptr),
-      m_bTaking(false), m_bImporting(false)
+CYorvaneDlg::CYorvaneDlg(std::vector<CString> startFiles, CWnd* pParent)
+    : CDialog(startFiles.empty() ? IDD_YORVANE_DIALOG : IDD_YORVANE_OWNER, pParent),
+      m_startFiles(std::move(startFiles)), m_hIcon(nullptr), m_pmAgicTV(nullptr), m_bTaking(false), m_bImporting(false)
 {
 }
 
@@ -80,20 +80,10 @@ BOOL CYorvaneDlg::OnInitDialog()
     // message box on its owner's monitor: from the first, the dialog stands
     // in the middle of the monitor where the user is.
     CenterWindow();
-
-    if (CMenu* pSysMenu = GetSystemMenu(FALSE))
+    if (m_startFiles.empty())
     {
-        CString strAboutMenu;
-        strAboutMenu.LoadString(IDS_ABOUTBOX);
-        if (!strAboutMenu.IsEmpty())
-        {
-            pSysMenu->AppendMenu(MF_SEPARATOR);
-            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
-        }
+        DressForShowing();
     }
-
-    SetIcon(m_hIcon, TRUE);
-    SetIcon(m_hIcon, FALSE);
 
     // No window and no message: mAgicTV5's notifications are only stored, and
     // the operations that wait for them read them there.
@@ -137,6 +127,23 @@ BOOL CYorvaneDlg::OnInitDialog()
     m_pendingFiles.insert(m_pendingFiles.end(), m_startFiles.begin(), m_startFiles.end());
     ImportFiles();
     return TRUE;
+}
+
+void CYorvaneDlg::DressForShowing()
+{
+    if (CMenu* pSysMenu = GetSystemMenu(FALSE))
+    {
+        CString strAboutMenu;
+        strAboutMenu.LoadString(IDS_ABOUTBOX);
+        if (!strAboutMenu.IsEmpty())
+        {
+            pSysMenu->AppendMenu(MF_SEPARATOR);
+            pSysMenu->AppendMenu(MF_STRING, IDM_ABOUTBOX, strAboutMenu);
+        }
+    }
+    m_hIcon = AfxGetApp()->LoadIcon(IDR_MAINFRAME);
+    SetIcon(m_hIcon, TRUE);
+    SetIcon(m_hIcon, FALSE);
 }
 
 void CYorvaneDlg::ImportFiles()

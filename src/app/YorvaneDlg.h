@@ -15,11 +15,11 @@ struct PROGRAMINFO;
 class CYorvaneDlg : public CDialog
 {
 public:
-    explicit CYorvaneDlg(CWnd* pParent = nullptr);
+    // startFiles: the files the start names, in order; none without an
+    // argument. A start with files never shows the dialog: it is made without
+    // its controls, and closes once the files have been dealt with.
+    explicit CYorvaneDlg(std::vector<CString> startFiles = {}, CWnd* pParent = nullptr);
     ~CYorvaneDlg() override;
-
-    // The files the start names, in order; none without an argument.
-    std::vector<CString> m_startFiles;
 
 protected:
     BOOL OnInitDialog() override;
@@ -72,6 +72,11 @@ protected:
     // During an import the message names the file imported.
     void ShowMessage(LPCWSTR lpszText);
 
+    // Its icons and the about box's item in the system menu, for the dialog
+    // that is shown.
+    void DressForShowing();
+
+    const std::vector<CString> m_startFiles;
     HICON m_hIcon;
     CmAgicTV* m_pmAgicTV;
 

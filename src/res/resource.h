@@ -20,6 +20,8 @@
 #define IDC_OPENERS 1051
 #define IDC_PLACES 1052
 #define IDC_OK_TEXT 1053
+// The main dialog's stand-in in a start with files
+#define IDD_YORVANE_OWNER 103
 
 // Update reservation dialog
 #define IDD_UPDATE_DIALOG 129

@@ -308,7 +308,12 @@ TEST(DialogLayoutChild, TextsFitTheirControls)
                 << label << " needs " << fit.need.cx << " x " << fit.need.cy << " pixels, has " << fit.room.cx << " x "
                 << fit.room.cy;
         }
-        EXPECT_GT(nMeasured, nBefore) << "no text in the dialog";
+        // The stand-in for the main dialog in a start with files has no
+        // control, so no text; every other dialog has some.
+        if (!children.empty())
+        {
+            EXPECT_GT(nMeasured, nBefore) << "no text in the dialog";
+        }
         ::DestroyWindow(hDlg);
     }
     wchar_t szReport[1024] = {};
