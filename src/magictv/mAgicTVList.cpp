@@ -6,6 +6,7 @@
 #include "magictv/Repeat.h"
 #include "magictv/ScheduleIndex.h"
 #include "magictv/VendorApi.h"
+#include "magictv/WalkedRecords.h"
 #include "magictv/mAgicTV.h"
 
 #include "afx/Exception.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -61,41 +61,37 @@ CObList* CmAgicTV::GetReserveList()
 
     // The walks only gather mAgicTV5's records; those of the walk that
     // settled the list are converted, once each. Converting costs more than
-    // walking, and every walk but the last is thrown away. A deque keeps each
-    // record where it was first put: growing never copies them again.
-    std::deque<tagTVMRESERVEINFO> records;
+    // walking, and every walk but the last is thrown away.
+    magictv::WalkedRecords walked;
     const WalkEnd end = _ForEachReservation(
         [&](RESERVEINFO* pWork)
         {
-            records.push_back(pWork->m_tvmReserve);
+            walked.Add(pWork->m_tvmReserve);
             return true;
         },
-        [&] { records.clear(); });
+        [&] { walked.Restart(); });
     m_bListWhole = end == WalkEnd::Listed;
     afx::TimingMark("walked");
     // What a registration right after this needs to know of the list before
-    // its call: no second reading while nothing has changed it.
-    if (m_bListWhole)
-    {
-        m_listedBefore.clear();
-        for (const tagTVMRESERVEINFO& record : records)
-        {
-            m_listedBefore.emplace_back(record);
-        }
-        m_bListedBeforeFresh = true;
-    }
+    // its call, gathered below: no second reading while nothing has changed
+    // it.
+    m_listedBefore.clear();
 
     // The schedule file is read only when there is a reservation. One that
     // cannot be read holds no line: every station empty, every kind 0.
     magictv::ScheduleIndex schedule;
-    if (!records.empty())
+    if (walked.Size() > 0)
     {
         schedule.Read(_GetExScheduleName());
     }
     RESERVEINFO work;
-    for (const tagTVMRESERVEINFO& record : records)
+    for (size_t i = 0; i < walked.Size(); ++i)
     {
-        work.m_tvmReserve = record;
+        walked.CopyTo(i, work.m_tvmReserve);
+        if (m_bListWhole)
+        {
+            m_listedBefore.emplace_back(work.m_tvmReserve);
+        }
         _LookUpExSchedule(schedule, &work);
         std::unique_ptr<PROGRAMINFO> pProgram(new PROGRAMINFO);
         try
@@ -111,6 +107,7 @@ CObList* CmAgicTV::GetReserveList()
         }
         m_pReserveList->AddTail(magictv::ToElement(pProgram.release()));
     }
+    m_bListedBeforeFresh = m_bListWhole;
     afx::TimingMark("converted");
     if (!m_pReserveList->IsEmpty())
     {
@@ -189,14 +186,17 @@ CmAgicTV::WalkEnd CmAgicTV::_ForEachReservation(const std::function<bool(RESERVE
 
     // Whether a walk listed every reservation seen so far; it has added its
     // own to them.
+    std::vector<DWORD> ids;
     const auto listsEverySeen = [&](const std::vector<ListedReservation>& walked)
     {
-        std::unordered_set<DWORD> ids;
+        ids.clear();
         for (const ListedReservation& reservation : walked)
         {
-            ids.insert(reservation.dwReserveID);
+            ids.push_back(reservation.dwReserveID);
         }
-        return ids.size() == (bSinceList ? m_seenReservations.size() : seen.size());
+        std::sort(ids.begin(), ids.end());
+        const size_t nDistinct = static_cast<size_t>(std::unique(ids.begin(), ids.end()) - ids.begin());
+        return nDistinct == (bSinceList ? m_seenReservations.size() : seen.size());
     };
     switch (magictv::WalkUntilAgreed<ListedReservation>(walkOnce, listsEverySeen, restart))
     {

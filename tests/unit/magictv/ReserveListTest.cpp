@@ -4,6 +4,8 @@
 
 #include "magictv/RecordWalk.h"
 
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace
@@ -107,6 +109,68 @@ TEST_F(ReserveListTest, RestoresStationAndKindAndSortsByStartThenEnd)
         EXPECT_EQ(programs[i]->m_strChannelName, L"外部入力3");
     }
     EXPECT_EQ(programs[3]->m_strTitle, L"最後");
+}
+
+// The walks keep each record only until the walk that settles the list, each
+// walk in the room of the one before. Every text and value of every record
+// comes through them, in the order walked: a short description after one that
+// fills its array to the last byte before its terminator included.
+TEST_F(ReserveListTest, EveryRecordComesThroughTheWalksWhole)
+{
+    std::wstring longest(1023, L'\u756A'); // 番: two bytes in code page 932
+    longest += L'x';                       // 2,047 bytes, the terminator the 2,048th
+    struct Held
+    {
+        const char* title;
+        std::wstring description;
+        BYTE genre;
+    };
+    const Held held[] = {
+        {"朝", L"", 1},
+        {"昼", L"短い説明", 2},
+        {"夜", longest, 3},
+        {"深夜", L"夜の次", 4},
+    };
+    std::vector<standin::Reservation> reservations;
+    for (size_t i = 0; i < std::size(held); ++i)
+    {
+        const std::string start = "2009-04-05 1" + std::to_string(i) + ":00";
+        const std::string end = "2009-04-05 1" + std::to_string(i) + ":30";
+        standin::Reservation r = Reservation(
+            {static_cast<DWORD>(i + 1), 1, 3, start.c_str(), end.c_str(), 0, nullptr, held[i].title, "外部入力3"});
+        r.strDescription = held[i].description;
+        r.bGenre = held[i].genre;
+        reservations.push_back(r);
+    }
+    const standin::State state = Scene({Input(1, 3, "外部入力3")}, reservations);
+    const struct
+    {
+        const char* name;
+        standin::State state;
+    } cases[] = {
+        // The second walk takes the first one's room again.
+        {"no walk cut", state},
+        {"first walk cut at its first call", Switched(state, {FailListingNext(1)})},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteState(c.state);
+        CmAgicTV tv;
+        ASSERT_TRUE(tv.Open(nullptr, 0));
+        const std::vector<PROGRAMINFO*> programs = Programs(tv.GetReserveList());
+        ASSERT_EQ(programs.size(), std::size(held));
+        for (size_t i = 0; i < programs.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(programs[i]->m_dwReserveID, i + 1);
+            EXPECT_EQ(programs[i]->m_strTitle, standin::Utf8ToWide(held[i].title).c_str());
+            EXPECT_EQ(programs[i]->m_strDescription, held[i].description.c_str());
+            EXPECT_EQ(programs[i]->m_dwGenre, held[i].genre);
+            EXPECT_EQ(programs[i]->m_strChannelName, L"外部入力3");
+            EXPECT_EQ(programs[i]->m_dwChannel, 3u);
+        }
+    }
 }
 
 TEST_F(ReserveListTest, EqualStartAndEndKeepMagicTvsOrder)
