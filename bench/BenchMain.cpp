@@ -105,6 +105,12 @@ void PrintCollision(int nRuns)
                 Verdict(dRatio <= 1.10));
     std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestRatio,
                 Verdict(dFastestRatio <= 1.10));
+    // What a sound import cannot do without: a listing is trusted only when
+    // two walks agree. Beside it, the rest of Yorvane.exe's extra time.
+    std::printf("    floor walking the list twice, as it is trusted %8.1f ms   (fastest run %.1f ms)\n",
+                figures.dFloorTwice * 1e3, figures.dFloorTwiceFastest * 1e3);
+    std::printf("    ratio to the floor walking twice %.3f, of the fastest runs %.3f\n",
+                figures.dYorvane / figures.dFloorTwice, figures.dYorvaneFastest / figures.dFloorTwiceFastest);
     PrintMarks("Yorvane.exe", figures.marks, figures.dYorvane);
     PrintMarks("the floor", figures.floorMarks, figures.dFloor);
     std::printf("\n");

@@ -48,6 +48,9 @@ struct CollisionFigures
     double dFloor = 0;
     double dYorvaneFastest = 0;
     double dFloorFastest = 0;
+    // The floor that walks the list twice, as a listing is trusted.
+    double dFloorTwice = 0;
+    double dFloorTwiceFastest = 0;
     int nRuns = 0;
     std::vector<TimingMark> marks; // Yorvane.exe's, in their order
     std::vector<TimingMark> floorMarks;

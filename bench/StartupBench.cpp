@@ -308,12 +308,14 @@ CollisionFigures MeasureCollision(int nRuns)
 
     const std::wstring yorvane = L"\"" + app + L"Yorvane.exe\" \"" + file + L"\"";
     const std::wstring floor = L"\"" + app + L"floor_collision.exe\"";
+    const std::wstring floorTwice = floor + L" 2";
     MarkFile marks(scene, L"Yorvane");
     MarkFile floorMarks(scene, L"floor");
-    const auto timeFloor = [&]
+    MarkFile floorTwiceMarks(scene, L"floor-twice");
+    const auto timeFloor = [&](MarkFile& markFile, const std::wstring& commandLine)
     {
         DWORD dwListed = 0;
-        const double dSeconds = floorMarks.Time(floor, scene.Folder(), kCollisionText, &dwListed);
+        const double dSeconds = markFile.Time(commandLine, scene.Folder(), kCollisionText, &dwListed);
         if (dwListed != static_cast<DWORD>(n))
         {
             throw std::runtime_error("the walking floor did not list every reservation");
@@ -321,13 +323,16 @@ CollisionFigures MeasureCollision(int nRuns)
         return dSeconds;
     };
     TimeToMessageBox(yorvane, scene.Folder(), kCollisionText); // warm-up
-    timeFloor();
+    timeFloor(floorMarks, floor);
+    timeFloor(floorTwiceMarks, floorTwice);
     std::vector<double> yorvaneTimes;
     std::vector<double> floorTimes;
+    std::vector<double> floorTwiceTimes;
     for (int nRun = 0; nRun < nRuns; ++nRun)
     {
         yorvaneTimes.push_back(marks.Time(yorvane, scene.Folder(), kCollisionText));
-        floorTimes.push_back(timeFloor());
+        floorTimes.push_back(timeFloor(floorMarks, floor));
+        floorTwiceTimes.push_back(timeFloor(floorTwiceMarks, floorTwice));
     }
     CollisionFigures figures;
     figures.nReservations = n;
@@ -335,6 +340,8 @@ CollisionFigures MeasureCollision(int nRuns)
     figures.dFloor = Median(floorTimes);
     figures.dYorvaneFastest = Fastest(yorvaneTimes);
     figures.dFloorFastest = Fastest(floorTimes);
+    figures.dFloorTwice = Median(floorTwiceTimes);
+    figures.dFloorTwiceFastest = Fastest(floorTwiceTimes);
     figures.nRuns = nRuns;
     figures.marks = marks.Medians();
     figures.floorMarks = floorMarks.Medians();
