@@ -62,57 +62,61 @@ void PrintMarks(const char* pszProgram, const std::vector<bench::TimingMark>& ma
     std::printf("      %-20s %8.1f ms  %+8.1f ms\n", "box on screen", dBox * 1e3, (dBox - dPrevious) * 1e3);
 }
 
+// One program's line: its median time and its fastest run.
+void PrintRuns(const char* pszProgram, const bench::RunTimes& runs)
+{
+    std::printf("    %-49s %8.1f ms   (fastest run %.1f ms)\n", pszProgram, runs.dMedian * 1e3, runs.dFastest * 1e3);
+}
+
+// The program against its floor, by the medians and by the fastest runs,
+// beside the goal both are held to.
+void PrintRatiosToFloor(const bench::RunTimes& program, const bench::RunTimes& floor)
+{
+    const double dRatio = program.dMedian / floor.dMedian;
+    const double dFastestRatio = program.dFastest / floor.dFastest;
+    std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dRatio,
+                Verdict(dRatio <= 1.10));
+    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestRatio,
+                Verdict(dFastestRatio <= 1.10));
+}
+
 // (a): the start-up ratio; Yorvane.exe's median time, for (b).
 double PrintStartup(int nRuns)
 {
     std::printf("(a) Start-up: time to the first message box, medians of %d runs of each, alternated\n", nRuns);
     std::fflush(stdout);
     const bench::StartupFigures startup = bench::MeasureStartup(nRuns);
-    const double dToMinimal = startup.dYorvane / startup.dMinimal;
-    const double dToFloor = startup.dYorvane / startup.dFloor;
-    std::printf("    Yorvane.exe, importing a programme that is over   %8.1f ms   (fastest run %.1f ms)\n",
-                startup.dYorvane * 1e3, startup.dYorvaneFastest * 1e3);
-    std::printf("    floor: mAgicTV5 opened and closed, the box        %8.1f ms   (fastest run %.1f ms)\n",
-                startup.dFloor * 1e3, startup.dFloorFastest * 1e3);
-    std::printf("    minimal program, the same message box             %8.1f ms   (fastest run %.1f ms)\n",
-                startup.dMinimal * 1e3, startup.dMinimalFastest * 1e3);
-    const double dFastestToFloor = startup.dYorvaneFastest / startup.dFloorFastest;
-    std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dToFloor,
-                Verdict(dToFloor <= 1.10));
-    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestToFloor,
-                Verdict(dFastestToFloor <= 1.10));
-    std::printf("    ratio to the minimal program %.3f\n", dToMinimal);
-    PrintMarks("Yorvane.exe", startup.marks, startup.dYorvane);
-    PrintMarks("the floor", startup.floorMarks, startup.dFloor);
+    PrintRuns("Yorvane.exe, importing a programme that is over", startup.yorvane);
+    PrintRuns("floor: mAgicTV5 opened and closed, the box", startup.floor);
+    PrintRuns("minimal program, the same message box", startup.minimal);
+    PrintRatiosToFloor(startup.yorvane, startup.floor);
+    std::printf("    ratio to the minimal program %.3f\n", startup.yorvane.dMedian / startup.minimal.dMedian);
+    PrintMarks("Yorvane.exe", startup.marks, startup.yorvane.dMedian);
+    PrintMarks("the floor", startup.floorMarks, startup.floor.dMedian);
     std::printf("\n");
     std::fflush(stdout);
-    return startup.dYorvane;
+    return startup.yorvane.dMedian;
 }
 
-// (d): a colliding import against the floor that walks the list once.
+// (d): a colliding import against the floor that walks the list once, and
+// against the same floor walking it twice.
 void PrintCollision(int nRuns)
 {
     std::printf("(d) Scale: time to the collision message, medians of %d runs of each, alternated\n", nRuns);
     std::fflush(stdout);
     const bench::CollisionFigures figures = bench::MeasureCollision(nRuns);
-    const double dRatio = figures.dYorvane / figures.dFloor;
-    const double dFastestRatio = figures.dYorvaneFastest / figures.dFloorFastest;
-    std::printf("    Yorvane.exe, a programme colliding at %d        %8.1f ms   (fastest run %.1f ms)\n",
-                figures.nReservations, figures.dYorvane * 1e3, figures.dYorvaneFastest * 1e3);
-    std::printf("    floor: mAgicTV5 opened, the list walked once      %8.1f ms   (fastest run %.1f ms)\n",
-                figures.dFloor * 1e3, figures.dFloorFastest * 1e3);
-    std::printf("    ratio to the floor %.3f                    goal: at most 1.10   %s\n", dRatio,
-                Verdict(dRatio <= 1.10));
-    std::printf("    ratio of the fastest runs to the floor's %.3f  goal: at most 1.10   %s\n", dFastestRatio,
-                Verdict(dFastestRatio <= 1.10));
+    const std::string yorvane = "Yorvane.exe, a programme colliding at " + std::to_string(figures.nReservations);
+    PrintRuns(yorvane.c_str(), figures.yorvane);
+    PrintRuns("floor: mAgicTV5 opened, the list walked once", figures.floor);
+    PrintRatiosToFloor(figures.yorvane, figures.floor);
     // What a sound import cannot do without: a listing is trusted only when
     // two walks agree. Beside it, the rest of Yorvane.exe's extra time.
-    std::printf("    floor walking the list twice, as it is trusted %8.1f ms   (fastest run %.1f ms)\n",
-                figures.dFloorTwice * 1e3, figures.dFloorTwiceFastest * 1e3);
+    PrintRuns("floor walking the list twice, as it is trusted", figures.floorTwice);
     std::printf("    ratio to the floor walking twice %.3f, of the fastest runs %.3f\n",
-                figures.dYorvane / figures.dFloorTwice, figures.dYorvaneFastest / figures.dFloorTwiceFastest);
-    PrintMarks("Yorvane.exe", figures.marks, figures.dYorvane);
-    PrintMarks("the floor", figures.floorMarks, figures.dFloor);
+                figures.yorvane.dMedian / figures.floorTwice.dMedian,
+                figures.yorvane.dFastest / figures.floorTwice.dFastest);
+    PrintMarks("Yorvane.exe", figures.marks, figures.yorvane.dMedian);
+    PrintMarks("the floor", figures.floorMarks, figures.floor.dMedian);
     std::printf("\n");
     std::fflush(stdout);
 }

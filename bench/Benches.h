@@ -16,41 +16,42 @@ struct TimingMark
     double dSeconds;
 };
 
-// Time from the start of a program to its first message box, in seconds: the
-// medians of Yorvane.exe importing a programme that is over, of
-// minimal_messagebox.exe (the message box alone) and of floor_import.exe (the
-// least an import must do before it: mAgicTV5's two libraries loaded, both
-// connections opened and closed), started alternately.
+// A program's runs, in seconds: their median, and the fastest of them (a busy
+// machine spreads the runs widely).
+struct RunTimes
+{
+    double dMedian = 0;
+    double dFastest = 0;
+};
+
+// Time from the start of a program to its first message box: Yorvane.exe
+// importing a programme that is over, minimal_messagebox.exe (the message box
+// alone) and floor_import.exe (the least an import must do before it:
+// mAgicTV5's two libraries loaded, both connections opened and closed),
+// started alternately.
 struct StartupFigures
 {
-    double dYorvane = 0;
-    double dMinimal = 0;
-    double dFloor = 0;
-    // The fastest run of each: a busy machine spreads the runs widely.
-    double dYorvaneFastest = 0;
-    double dMinimalFastest = 0;
-    double dFloorFastest = 0;
+    RunTimes yorvane;
+    RunTimes minimal;
+    RunTimes floor;
     int nRuns = 0;
     std::vector<TimingMark> marks; // Yorvane.exe's, in their order
     std::vector<TimingMark> floorMarks;
 };
 StartupFigures MeasureStartup(int nRuns);
 
-// Time from the start of a program to its first message box, in seconds:
-// Yorvane.exe importing a programme that collides with the last of 1,000
-// reservations (as many lines in ExSchedule.dat) against floor_collision.exe
-// (mAgicTV5's two libraries loaded, both connections opened, the list walked
-// once), started alternately; medians and fastest runs.
+// Time from the start of a program to its first message box: Yorvane.exe
+// importing a programme that collides with the last of 1,000 reservations (as
+// many lines in ExSchedule.dat) against floor_collision.exe (mAgicTV5's two
+// libraries loaded, both connections opened, the list walked once) and the
+// same floor walking the list twice, as a listing is trusted, started
+// alternately.
 struct CollisionFigures
 {
     int nReservations = 0;
-    double dYorvane = 0;
-    double dFloor = 0;
-    double dYorvaneFastest = 0;
-    double dFloorFastest = 0;
-    // The floor that walks the list twice, as a listing is trusted.
-    double dFloorTwice = 0;
-    double dFloorTwiceFastest = 0;
+    RunTimes yorvane;
+    RunTimes floor;
+    RunTimes floorTwice;
     int nRuns = 0;
     std::vector<TimingMark> marks; // Yorvane.exe's, in their order
     std::vector<TimingMark> floorMarks;

@@ -250,6 +250,11 @@ std::wstring InstallInScene(const BenchScene& scene)
     return app;
 }
 
+RunTimes Runs(const std::vector<double>& seconds)
+{
+    return {Median(seconds), Fastest(seconds)};
+}
+
 } // namespace
 
 StartupFigures MeasureStartup(int nRuns)
@@ -279,12 +284,9 @@ StartupFigures MeasureStartup(int nRuns)
         floorTimes.push_back(floorMarks.Time(floor, scene.Folder(), kOverText));
     }
     StartupFigures figures;
-    figures.dYorvane = Median(yorvaneTimes);
-    figures.dMinimal = Median(minimalTimes);
-    figures.dFloor = Median(floorTimes);
-    figures.dYorvaneFastest = Fastest(yorvaneTimes);
-    figures.dMinimalFastest = Fastest(minimalTimes);
-    figures.dFloorFastest = Fastest(floorTimes);
+    figures.yorvane = Runs(yorvaneTimes);
+    figures.minimal = Runs(minimalTimes);
+    figures.floor = Runs(floorTimes);
     figures.nRuns = nRuns;
     figures.marks = marks.Medians();
     figures.floorMarks = floorMarks.Medians();
@@ -336,12 +338,9 @@ CollisionFigures MeasureCollision(int nRuns)
     }
     CollisionFigures figures;
     figures.nReservations = n;
-    figures.dYorvane = Median(yorvaneTimes);
-    figures.dFloor = Median(floorTimes);
-    figures.dYorvaneFastest = Fastest(yorvaneTimes);
-    figures.dFloorFastest = Fastest(floorTimes);
-    figures.dFloorTwice = Median(floorTwiceTimes);
-    figures.dFloorTwiceFastest = Fastest(floorTwiceTimes);
+    figures.yorvane = Runs(yorvaneTimes);
+    figures.floor = Runs(floorTimes);
+    figures.floorTwice = Runs(floorTwiceTimes);
     figures.nRuns = nRuns;
     figures.marks = marks.Medians();
     figures.floorMarks = floorMarks.Medians();
