@@ -25,8 +25,6 @@ const wchar_t kTokyo[] = L"\u30C6\u30EC\u30D3\u6771\u4EAC"; // テレビ東京
 // What mAgicTV5 may have in its own table under 1252, where both stations
 // above are spelled so.
 const wchar_t kLookAlike[] = L"?????";
-const wchar_t kNewReservationTitle[] = L"新規予約";
-const wchar_t kUpdateTitle[] = L"更新予約情報";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
 
 // The child that tells its ANSI code page through its exit code.
@@ -293,36 +291,10 @@ TEST_F(AnsiCodePageImportTest, TwoStationsAtOneTimeStayTwo)
     Programme tokyo{kTokyo, L"\u6771\u4EAC\u306E\u756A\u7D44", L"", asahi.start}; // 東京の番組
     ui::Process yorvane;
     Import(yorvane, tokyo, L"tokyo.tvpid");
+    // Whatever window the import shows is answered, so that only the
+    // expected message passes.
     std::vector<std::wstring> shown;
-    for (const ULONGLONG deadline = ::GetTickCount64() + 60000;
-         !yorvane.WaitForExit(50) && ::GetTickCount64() < deadline;)
-    {
-        for (HWND box : ui::FindWindows(kAppTitle))
-        {
-            if (ui::IsMessageBox(box))
-            {
-                shown.push_back(FirstParagraph(ui::MessageBoxText(box)));
-                ui::PressButton(box, IDOK);
-                ui::WaitForWindowGone(box, kWindowTimeoutMs);
-            }
-        }
-        for (HWND dialog : ui::FindWindows(kUpdateTitle))
-        {
-            // Shown once its controls are filled.
-            if (::IsWindowVisible(dialog))
-            {
-                shown.push_back(L"update dialog on " + ui::ControlText(dialog, IDC_STATION));
-                ui::PressButton(dialog, IDCANCEL);
-                ui::WaitForWindowGone(dialog, kWindowTimeoutMs);
-            }
-        }
-        for (HWND window : ui::FindWindows(kNewReservationTitle))
-        {
-            shown.push_back(kNewReservationTitle);
-            ui::PressButton(window, IDCANCEL);
-            ui::WaitForWindowGone(window, kWindowTimeoutMs);
-        }
-    }
+    EXPECT_TRUE(AnswerUntilExit(yorvane, {IDCANCEL, IDC_STATION, true}, shown)) << "the import did not end";
     EXPECT_EQ(shown, std::vector<std::wstring>{kCannotReserve});
     reservations = scene.ReadState().reservations;
     ASSERT_EQ(reservations.size(), 1u);

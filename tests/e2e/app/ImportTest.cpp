@@ -34,9 +34,7 @@ namespace
 {
 
 const wchar_t kStation[] = L"E2Eテスト局";
-const wchar_t kNewReservationTitle[] = L"新規予約";
 const wchar_t kModifyTitle[] = L"予約変更";
-const wchar_t kUpdateTitle[] = L"更新予約情報";
 // The sentences the program's messages begin with (FirstParagraph).
 const wchar_t kOver[] = L"予約内時間が過ぎています。";
 const wchar_t kCannotReserve[] = L"予約重複等でmAgicTV5に予約できません。";
@@ -430,41 +428,6 @@ protected:
         EXPECT_TRUE(ui::PressButton(box, IDOK));
         EXPECT_TRUE(ui::WaitForWindowGone(box, kWindowTimeoutMs));
         return message;
-    }
-
-    // Answers every message box with OK and every update dialog with
-    // updateButton until the program ends (a minute at most); shown gets
-    // what was shown, in turn: a message's first sentence, or "更新: " and the title of
-    // the reservation an update dialog showed. False when the program did not
-    // end.
-    static bool AnswerUntilExit(ui::Process& yorvane, int updateButton, std::vector<std::wstring>& shown)
-    {
-        bool ended = false;
-        for (const ULONGLONG deadline = ::GetTickCount64() + 60000; !ended && ::GetTickCount64() < deadline;)
-        {
-            ended = yorvane.WaitForExit(50);
-            for (HWND box : ui::FindWindows(kAppTitle))
-            {
-                if (ui::IsMessageBox(box))
-                {
-                    shown.push_back(FirstParagraph(ui::MessageBoxText(box)));
-                    ui::PressButton(box, IDOK);
-                    ui::WaitForWindowGone(box, kWindowTimeoutMs);
-                }
-            }
-            for (HWND dialog : ui::FindWindows(kUpdateTitle))
-            {
-                // Shown once its controls are filled.
-                if (!::IsWindowVisible(dialog))
-                {
-                    continue;
-                }
-                shown.push_back(L"更新: " + ui::ControlText(dialog, IDC_CUR_TITLE));
-                ui::PressButton(dialog, updateButton);
-                ui::WaitForWindowGone(dialog, kWindowTimeoutMs);
-            }
-        }
-        return ended;
     }
 
     static Programme FirstProgramme()
@@ -1097,7 +1060,7 @@ TEST_F(ImportTest, VerdictsAreTheSameWhateverAnswerEndsMagicTvsList)
         ui::Process yorvane;
         ASSERT_TRUE(scene.Start(yorvane, commandLine));
         std::vector<std::wstring> shown;
-        ASSERT_TRUE(AnswerUntilExit(yorvane, IDCANCEL, shown)) << "the imports did not end";
+        ASSERT_TRUE(AnswerUntilExit(yorvane, {IDCANCEL}, shown)) << "the imports did not end";
         EXPECT_EQ(shown, (std::vector<std::wstring>{kOver, kCannotReserve, L"更新: " + kOnce, L"更新: " + kWeekly}));
         const auto reservations = Reservations(scene);
         ASSERT_EQ(reservations.size(), 4u);
@@ -1759,7 +1722,7 @@ TEST_F(ImportTest, ImportsAgainstABusyEditingMagicTvKeepTheirPromises)
         ui::Process yorvane;
         ASSERT_TRUE(scene.Start(yorvane, Quoted(scene.WriteFile(L"loop.tvpid", bytes))));
         std::vector<std::wstring> shown;
-        ASSERT_TRUE(AnswerUntilExit(yorvane, IDOK, shown)) << "the import did not end";
+        ASSERT_TRUE(AnswerUntilExit(yorvane, {IDOK}, shown)) << "the import did not end";
         // The messages among what was shown.
         std::vector<std::wstring> told;
         std::copy_if(shown.begin(), shown.end(), std::back_inserter(told),

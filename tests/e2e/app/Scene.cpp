@@ -12,6 +12,8 @@
 #include <stdexcept>
 
 const wchar_t kAppTitle[] = L"Yorvane";
+const wchar_t kNewReservationTitle[] = L"新規予約";
+const wchar_t kUpdateTitle[] = L"更新予約情報";
 const wchar_t kPresetTableKey[] = L"Software\\I-O DATA\\Kilimanjaro\\TvpAcs\\ExtTable";
 
 DWORD PresetOf(const wchar_t* station)
@@ -302,4 +304,44 @@ standin::Reservation OnFirstInput(DWORD dwId, const SYSTEMTIME& start, const SYS
 std::wstring FirstParagraph(const std::wstring& text)
 {
     return text.substr(0, text.find(L"\n\n"));
+}
+
+bool AnswerUntilExit(ui::Process& yorvane, const ImportAnswers& answers, std::vector<std::wstring>& shown)
+{
+    bool ended = false;
+    for (const ULONGLONG deadline = ::GetTickCount64() + 60000; !ended && ::GetTickCount64() < deadline;)
+    {
+        ended = yorvane.WaitForExit(50);
+        for (HWND box : ui::FindWindows(kAppTitle))
+        {
+            if (ui::IsMessageBox(box))
+            {
+                shown.push_back(FirstParagraph(ui::MessageBoxText(box)));
+                ui::PressButton(box, IDOK);
+                ui::WaitForWindowGone(box, kWindowTimeoutMs);
+            }
+        }
+        for (HWND dialog : ui::FindWindows(kUpdateTitle))
+        {
+            // Shown once its controls are filled.
+            if (!::IsWindowVisible(dialog))
+            {
+                continue;
+            }
+            shown.push_back(L"更新: " + ui::ControlText(dialog, answers.updateShownBy));
+            ui::PressButton(dialog, answers.updateButton);
+            ui::WaitForWindowGone(dialog, kWindowTimeoutMs);
+        }
+        if (!answers.cancelNewReservation)
+        {
+            continue;
+        }
+        for (HWND window : ui::FindWindows(kNewReservationTitle))
+        {
+            shown.push_back(kNewReservationTitle);
+            ui::PressButton(window, IDCANCEL);
+            ui::WaitForWindowGone(window, kWindowTimeoutMs);
+        }
+    }
+    return ended;
 }

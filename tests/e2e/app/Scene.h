@@ -6,6 +6,7 @@
 
 #include "State.h"
 #include "driver/UiDriver.h"
+#include "resource.h"
 
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ private:
 
 // The main dialog and the messages of the program carry this title.
 extern const wchar_t kAppTitle[];
+// mAgicTV5's window of a new reservation, and the program's update dialog.
+extern const wchar_t kNewReservationTitle[];
+extern const wchar_t kUpdateTitle[];
 // Waits for the program's main dialog: a window titled Yorvane that is not
 // one of its message boxes.
 HWND WaitForMainDialog();
@@ -87,6 +91,25 @@ std::wstring FirstParagraph(const std::wstring& text);
 // Generous bounds: a cold Wine may take seconds to start a program.
 constexpr DWORD kWindowTimeoutMs = 20000;
 constexpr DWORD kExitTimeoutMs = 20000;
+
+// How AnswerUntilExit answers the windows of a running import.
+struct ImportAnswers
+{
+    // The button that answers an update dialog.
+    int updateButton = IDCANCEL;
+    // The update dialog's control whose text stands for the dialog in what
+    // was shown, after "更新: ".
+    int updateShownBy = IDC_CUR_TITLE;
+    // Whether mAgicTV5's window of a new reservation is cancelled too (shown
+    // as its title); left to the stand-in's own answer otherwise.
+    bool cancelNewReservation = false;
+};
+// Answers every message box of the program with OK, and its update dialogs
+// and mAgicTV5's windows as answers says, until the program ends (a minute
+// at most). shown gets what was shown, in turn: a message's first sentence,
+// "更新: " and a control's text for an update dialog, mAgicTV5's window's
+// title. False when the program did not end.
+bool AnswerUntilExit(ui::Process& yorvane, const ImportAnswers& answers, std::vector<std::wstring>& shown);
 // mAgicTV5's preset table: one REG_DWORD per station under HKCU.
 extern const wchar_t kPresetTableKey[];
 // The input mAgicTV5's preset table holds for the station; 0xFFFFFFFF when it
